@@ -69,6 +69,12 @@ public:
     updateIf(std::string_view key, const DefaultsCondition& applies, const DefaultsChange& change);
     // Waits a bounded time for writes still waiting for another process, as the program ends.
     virtual void synchronize() {}
+    // Tells `observer` the keys whose changes wait to be written ("k1, k2", each once, in
+    // order) whenever they change, and "" once none waits; a store where nothing ever waits
+    // never calls it. It may run on any thread with the store's lock held, so it must not
+    // call the store.
+    using WaitingKeysObserver = std::function<void(std::string_view keys)>;
+    virtual void observeWaitingKeys(WaitingKeysObserver observer) { (void)observer; }
 
     // The stored value, else the registered default, else none.
     std::optional<DefaultsValue> objectForKey(std::string_view key) const;
