@@ -1,6 +1,9 @@
 #include "Parlowen/Settings/DiagnosticsAppender.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +17,42 @@ namespace Parlowen::DiagnosticsAppender {
 
 namespace {
 
+// Another writer rotated the file between our open and our lock at most this often in a row
+// (each time after a whole file of lines), and our own rotation needs one more open.
+constexpr int openAttempts = 4;
+
+bool isOwnPlainFile(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
 bool isOwnPlainFile(int descriptor) {
     struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_uid == ::geteuid() && status.st_nlink == 1;
+    return ::fstat(descriptor, &status) == 0 && isOwnPlainFile(status);
+}
+
+bool sameFile(const struct stat& first, const struct stat& second) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool lockExclusively(int descriptor) {
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the full file to its older generation. What sits there is replaced only when it is
+// missing or this user's own single-link regular file; anything else (a link, a folder, a second
+// name of another file, someone else's file) is refused. rename follows no link at either name,
+// so a link planted there after the check is replaced, never written through.
+bool rotate(const std::filesystem::path& file) {
+    const auto older = olderGeneration(file);
+    struct stat status {};
+    const bool replaceable =
+        ::lstat(older.c_str(), &status) == 0 ? isOwnPlainFile(status) : errno == ENOENT;
+    return replaceable && ::rename(file.c_str(), older.c_str()) == 0;
 }
 
 } // namespace
@@ -31,25 +66,49 @@ std::filesystem::path path(std::string_view fileName) {
     return directory() / fileName;
 }
 
+std::filesystem::path olderGeneration(const std::filesystem::path& file) {
+    std::filesystem::path older = file;
+    older += ".1";
+    return older;
+}
+
 bool append(const std::filesystem::path& file, std::string_view line) {
     std::string text(line);
     if (text.empty() || text.back() != '\n') {
         text.push_back('\n');
     }
-    // O_NONBLOCK: a FIFO planted at the path must not block the caller until fstat rejects it.
-    const int descriptor = ::open(
-        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (descriptor < 0) {
-        return false;
+    for (int attempt = 0; attempt < openAttempts; ++attempt) {
+        // O_NONBLOCK: a FIFO planted at the path must not block the caller until fstat rejects it.
+        const platform::FileDescriptor descriptor(
+            ::open(file.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+        // Checked before locking, so that nobody else's file can hold this writer up.
+        if (descriptor.get() < 0 || !isOwnPlainFile(descriptor.get()) ||
+            !lockExclusively(descriptor.get())) {
+            return false;
+        }
+        // Writers of other processes (two copies, the poller and the launch log) take the same
+        // lock, so the file's size is settled and only the holder renames the file at the name.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(descriptor.get(), &opened) != 0) {
+            return false;
+        }
+        if (::lstat(file.c_str(), &named) != 0 || !sameFile(opened, named)) {
+            continue; // another writer rotated it after our open: the line goes to the new file
+        }
+        const auto size = static_cast<std::uintmax_t>(opened.st_size);
+        // An empty file takes even a line longer than the limit, so that the line is kept.
+        if (size == 0 || size + text.size() <= fileSizeLimit) {
+            // One write call, so that lines of concurrent writers never interleave.
+            const ssize_t count = ::write(descriptor.get(), text.data(), text.size());
+            return count == static_cast<ssize_t>(text.size());
+        }
+        if (!rotate(file)) {
+            return false; // the line is dropped rather than let the file grow
+        }
     }
-    bool written = false;
-    if (isOwnPlainFile(descriptor)) {
-        // One write call, so that lines of concurrent writers never interleave.
-        const ssize_t count = ::write(descriptor, text.data(), text.size());
-        written = count == static_cast<ssize_t>(text.size());
-    }
-    ::close(descriptor);
-    return written;
+    return false;
 }
 
 bool replace(const std::filesystem::path& file, std::string_view contents) {

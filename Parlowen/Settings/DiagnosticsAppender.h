@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,13 +16,24 @@ namespace DiagnosticsAppender {
 // The environment variable that moves the diagnostic folder away from /tmp (tests).
 inline constexpr const char* directoryVariable = "TESSALINE_DIAGNOSTICS_DIR";
 
+// The most an appended file holds: a line that would take it past this starts a new file, and
+// the full one is kept once as `olderGeneration` (/tmp is often memory, and the program runs
+// for months).
+inline constexpr std::uintmax_t fileSizeLimit = std::uintmax_t{1} << 20;
+
 // $TESSALINE_DIAGNOSTICS_DIR when set and not empty, else "/tmp".
 std::filesystem::path directory();
 // The file of that name in the diagnostic folder, e.g. "tessaline-launch.txt".
 std::filesystem::path path(std::string_view fileName);
+// Where a full file goes when a new one starts: its name with ".1" added.
+std::filesystem::path olderGeneration(const std::filesystem::path& file);
 
 // Appends `line`, a line feed added when it lacks one, in a single write, creating the file
-// with mode 0600. False when the path was skipped or the write failed.
+// with mode 0600. When the line would take a non-empty file past `fileSizeLimit`, the file is
+// first renamed to `olderGeneration` (replacing the one there) and the line starts a new file;
+// anything at that name but this user's own single-link regular file is left alone, and the
+// line is then dropped rather than let the file grow. False when the path was skipped or the
+// write failed.
 bool append(const std::filesystem::path& file, std::string_view line);
 
 // Replaces the file with `contents`: written to a temporary file of an unpredictable name in the

@@ -21,8 +21,39 @@ namespace {
 
 namespace Appender = Parlowen::DiagnosticsAppender;
 
+constexpr auto limit = Appender::fileSizeLimit;
+
 std::string contents(const std::filesystem::path& file) {
     return TemporaryFolder::read(file);
+}
+
+// Replaces the file with lines of `tag` that come to exactly `bytes`.
+void fill(const std::filesystem::path& file, std::uintmax_t bytes, char tag = 'a') {
+    std::string text(bytes, tag);
+    for (std::size_t end = 99; end < text.size(); end += 100) {
+        text[end] = '\n';
+    }
+    if (!text.empty()) {
+        text.back() = '\n';
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string bytes(std::uintmax_t count) {
+    return std::to_string(count) + " bytes";
+}
+
+// "<size> bytes" of the file, "none" when it is missing.
+std::string sizeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? "none" : bytes(size);
+}
+
+// The file a name stands for itself (a link, not its target); 0 when there is none.
+ino_t identity(const std::filesystem::path& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 class DiagnosticsAppenderTest : public testing::Test {
@@ -51,8 +82,10 @@ TEST_F(DiagnosticsAppenderTest, CreatesWithMode0600AndAppendsLines) {
 }
 
 TEST_F(DiagnosticsAppenderTest, PlantedPathsAreNotWrittenThrough) {
+    // Past the limit, so that a planted path would be rotated too if it were taken for ours.
     const auto victim = folder / "victim.txt";
-    std::ofstream(victim) << "precious\n";
+    fill(victim, limit + 1);
+    const std::string precious = contents(victim);
     const auto symlinkPath = Appender::path("symlink.txt");
     std::filesystem::create_symlink(victim, symlinkPath);
     const auto hardLink = Appender::path("hardlink.txt");
@@ -64,15 +97,107 @@ TEST_F(DiagnosticsAppenderTest, PlantedPathsAreNotWrittenThrough) {
 
     for (const auto& path : {symlinkPath, hardLink, fifo, directory}) {
         EXPECT_FALSE(Appender::append(path, "injected")) << path;
+        EXPECT_FALSE(std::filesystem::exists(Appender::olderGeneration(path))) << path;
     }
-    EXPECT_EQ(contents(victim), "precious\n");
+    EXPECT_TRUE(contents(victim) == precious);
 }
 
-TEST_F(DiagnosticsAppenderTest, ConcurrentLinesArriveWhole) {
+TEST_F(DiagnosticsAppenderTest, RotatesWhenALineWouldPassTheLimit) {
+    struct Row {
+        const char* name;
+        std::uintmax_t existing; // bytes in the file before the line
+        std::size_t length;      // of the line, its line feed included
+        std::string current;     // the file afterwards
+        std::string older;       // its older generation afterwards
+    };
+    const Row rows[] = {
+        {"a line that just fits stays", limit - 100, 100, bytes(limit), "none"},
+        {"a line one byte over starts a new file", limit - 99, 100, bytes(100), bytes(limit - 99)},
+        {"a file left past the limit rotates at its next line", 3 * limit, 100, bytes(100),
+         bytes(3 * limit)},
+        {"a new file keeps a line longer than the limit", 0, limit + 1, bytes(limit + 1), "none"},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder rowFolder;
+        const auto file = rowFolder.path() / "tessaline-product-scan.txt";
+        if (row.existing > 0) {
+            fill(file, row.existing);
+        }
+        const std::string line(row.length - 1, 'n');
+        Appender::append(file, line);
+        const std::string outcome = sizeOf(file) + " ending with the line: " +
+                                    (contents(file).ends_with(line + "\n") ? "yes" : "no") +
+                                    ", older " + sizeOf(Appender::olderGeneration(file));
+        EXPECT_EQ(outcome, row.current + " ending with the line: yes, older " + row.older)
+            << row.name;
+    }
+}
+
+TEST_F(DiagnosticsAppenderTest, KeepsOneOlderGeneration) {
+    const auto file = Appender::path("tessaline-launch.txt");
+    fill(file, limit, 'a');
+    Appender::append(file, "first rotation");
+    fill(file, limit, 'b');
+    Appender::append(file, "second rotation");
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename());
+    }
+    const std::string older = contents(Appender::olderGeneration(file));
+    EXPECT_EQ(names, (std::set<std::string>{"tessaline-launch.txt", "tessaline-launch.txt.1"}));
+    EXPECT_TRUE(older.size() == limit && older.starts_with("bbb"))
+        << "older generation: " << sizeOf(Appender::olderGeneration(file));
+}
+
+TEST_F(DiagnosticsAppenderTest, LeavesAlonePlantedOlderGenerations) {
+    struct Row {
+        const char* name;
+        void (*plant)(const std::filesystem::path& victim, const std::filesystem::path& older);
+    };
+    const Row rows[] = {
+        {"a link to another file",
+         [](const auto& victim, const auto& older) {
+             std::filesystem::create_symlink(victim, older);
+         }},
+        {"a link to a missing file",
+         [](const auto& victim, const auto& older) {
+             std::filesystem::remove(victim);
+             std::filesystem::create_symlink(victim, older);
+         }},
+        {"a second name of another file",
+         [](const auto& victim, const auto& older) {
+             std::filesystem::create_hard_link(victim, older);
+         }},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder rowFolder;
+        const auto file = rowFolder.path() / "tessaline-product-scan.txt";
+        const auto older = Appender::olderGeneration(file);
+        const auto victim = rowFolder.path() / "victim.txt";
+        std::ofstream(victim) << "precious\n";
+        row.plant(victim, older);
+        const auto planted = identity(older);
+        const bool victimExisted = std::filesystem::exists(victim);
+        fill(file, limit);
+
+        const bool written = Appender::append(file, "a line");
+        const bool left = identity(older) == planted &&
+                          std::filesystem::exists(victim) == victimExisted &&
+                          (!victimExisted || contents(victim) == "precious\n");
+        const std::string outcome = std::string(written ? "written" : "dropped") + ", " +
+                                    sizeOf(file) + ", planted name " +
+                                    (left ? "left alone" : "changed");
+        EXPECT_EQ(outcome, "dropped, " + bytes(limit) + ", planted name left alone") << row.name;
+    }
+}
+
+TEST_F(DiagnosticsAppenderTest, ConcurrentLinesArriveWholeAcrossARotation) {
     const auto file = Appender::path("tessaline-product-scan.txt");
-    constexpr int writers = 4;
-    constexpr int linesPerWriter = 200;
+    constexpr int writers = 8;
+    // About one and a half limits of lines: one rotation, every line kept in one of the files.
     const std::string padding(300, 'x');
+    const int linesPerWriter = static_cast<int>(limit * 3 / 2 / (padding.size() + 25) / writers);
     std::vector<std::thread> threads;
     std::latch start(writers); // the writers append at the same time
     for (int writer = 0; writer < writers; ++writer) {
@@ -87,13 +212,16 @@ TEST_F(DiagnosticsAppenderTest, ConcurrentLinesArriveWhole) {
     for (auto& thread : threads) {
         thread.join();
     }
-    std::istringstream lines(contents(file));
-    std::set<std::string> seen;
+    std::istringstream lines(contents(Appender::olderGeneration(file)) + contents(file));
+    std::multiset<std::string> seen;
     for (std::string line; std::getline(lines, line);) {
         ASSERT_TRUE(line.starts_with("writer=") && line.ends_with(padding)) << line;
         seen.insert(line);
     }
-    EXPECT_EQ(seen.size(), std::size_t{writers * linesPerWriter});
+    const std::set<std::string> distinct(seen.begin(), seen.end());
+    EXPECT_NE(sizeOf(Appender::olderGeneration(file)), "none") << "rotated";
+    EXPECT_EQ(seen.size(), std::size_t(writers * linesPerWriter)) << "lines kept";
+    EXPECT_EQ(distinct.size(), seen.size()) << "lines kept once";
 }
 
 TEST(DiagnosticsTimestamp, IsoUtcWholeSeconds) {
