@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,10 +63,14 @@ public:
     };
 
     // Reads HTML notes, or plain text (kept as written, line breaks and spaces too) when they
-    // hold no tag. Once `cancelled` is set the reading stops before its next slice of 1 KiB,
-    // and what it gives is of no use.
+    // hold no tag. HTML is read a slice of 1 KiB of the download at a time, from making it
+    // well-formed UTF-8 to looking for the end of markup held too long. Once `cancelled` is
+    // set the reading stops before its next slice (or before it begins), and what it gives is
+    // of no use. `eachSlice`, when given, is called as each slice begins and once more before
+    // the end of the notes is read: tests count the work and cancel at a slice they choose.
     static ReleaseNotes read(std::string_view downloaded,
-                             const std::atomic<bool>& cancelled = notCancelled);
+                             const std::atomic<bool>& cancelled = notCancelled,
+                             const std::function<void()>& eachSlice = {});
 
     const std::vector<Block>& blocks() const { return blocks_; }
     // The http, https and mailto addresses of the links.
