@@ -140,6 +140,10 @@ TEST(ReleaseNotes, KeepOnlyWhatReleaseNotesNeed) {
         {"plain text stays as written", "Line 1\r\n  Line 2 & <3", "p:Line 1\n  Line 2 & <3"},
         // Each slice is charged for its own '&' only.
         {"a few hundred '&' over as many slices", ampersands(300).first, ampersands(300).second},
+        // A tag whose end the parser would misread waits for it, charged once.
+        {"tags of many '&' after a '>' taken for their end",
+         repeated("<b a=it's c='>" + repeated("&amp;", 1000) + "'>x</b> ", 20),
+         "p:" + repeated("*x* ", 19) + "*x*"},
     };
     for (const auto& row : rows) {
         const auto notes = ReleaseNotes::read(row.notes);
