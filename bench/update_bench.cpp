@@ -163,6 +163,10 @@ void registerCases() {
         {"images of 20 KiB data addresses",
          filled("<p>x<img src=\"data:image/png;base64," + std::string(20 * 1024, 'Q') + "\">")},
         {"one comment of 2 MiB", "<!--" + filled("x") + "-->"},
+        // Long tags whose values hold a '>' in every slice, looked through for their end
+        // each slice.
+        {"tags of 9 KiB quoted values of '>'", filled("<b a='" + repeated("x>", 4600) + "'>")},
+        {"a '<' in every other byte", filled("<1")},
         {"list item flood", filled("<li>")},
         {"paragraph and strong flood", filled("<p><b>")},
         {"link flood", filled("<a href=x>")},

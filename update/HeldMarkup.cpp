@@ -2,7 +2,6 @@
 
 #include <libxml/parserInternals.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace update {
@@ -115,51 +114,62 @@ bool HeldMarkup::commentEndsWith(char c) {
     return ends;
 }
 
-std::optional<std::size_t> HeldMarkup::earlyEnd(std::string_view held, std::string_view bytes) {
-    if (bytes.find('>') == std::string_view::npos) {
+HeldMarkup::TagLook::TagLook(std::string_view held) : tag(HeldMarkup(Kind::startTag)) {
+    take(held);
+}
+
+std::optional<std::size_t> HeldMarkup::TagLook::takeUnlessEarlyEnd(std::string_view bytes) {
+    if (!tag && bytes.find('>') == std::string_view::npos) {
+        take(bytes);
         return std::nullopt;
     }
-    // The tag that goes on past `bytes`, and where it begins in them (0 when it is held).
-    HeldMarkup tag(Kind::startTag);
+    auto look = *this;
+    const auto early = look.read(bytes);
+    if (!early) {
+        *this = std::move(look);
+    }
+    return early;
+}
+
+std::optional<std::size_t> HeldMarkup::TagLook::read(std::string_view bytes) {
     std::size_t from = 0;
-    bool open = !held.empty() && !tag.endIn(held);
-    if (open) {
-        const auto end = tag.endIn(bytes);
-        open = !end;
-        from = end.value_or(0);
-    } else {
-        held = {};
+    for (;;) {
+        std::optional<std::size_t> parserEnd;
+        for (auto at = from; tag && at < bytes.size(); ++at) {
+            ++taken;
+            if (parserEndsWith(bytes[at]) && !parserEnd) {
+                parserEnd = at;
+            }
+            if (tag->startTagEndsWith(bytes[at])) {
+                tag.reset();
+                from = at + 1;
+            }
+        }
+        if (tag) {
+            return parserEnd;
+        }
+        // The next start tag.
+        for (;; ++from) {
+            from = bytes.find('<', from);
+            if (from == std::string_view::npos) {
+                return std::nullopt;
+            }
+            if (from + 1 < bytes.size() && IS_ASCII_LETTER(bytes[from + 1])) {
+                break;
+            }
+        }
+        *this = TagLook();
+        tag = HeldMarkup(Kind::startTag);
     }
-    while (!open) {
-        from = bytes.find('<', from);
-        if (from == std::string_view::npos) {
-            return std::nullopt;
-        }
-        if (from + 1 < bytes.size() && IS_ASCII_LETTER(bytes[from + 1])) {
-            tag = HeldMarkup(Kind::startTag);
-            const auto end = tag.endIn(bytes.substr(from));
-            open = !end;
-            from += end.value_or(0);
-        } else {
-            ++from;
-        }
+}
+
+bool HeldMarkup::TagLook::parserEndsWith(char c) {
+    if (quote != 0) {
+        quote = c == quote ? 0 : quote;
+    } else if (c == '"' || c == '\'') {
+        quote = c;
     }
-    char quote = 0;
-    const auto looksFor = [&quote](char c) {
-        if (quote != 0) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        }
-        return quote == 0 && c == '>';
-    };
-    std::for_each(held.begin(), held.end(), looksFor);
-    for (auto at = from; at < bytes.size(); ++at) {
-        if (looksFor(bytes[at])) {
-            return at;
-        }
-    }
-    return std::nullopt;
+    return quote == 0 && c == '>';
 }
 
 std::size_t HeldMarkup::attributeNamesAtMost(std::string_view markup) {

@@ -32,13 +32,8 @@ public:
     // tag was), which begins the element as the tag would have; nothing for a comment.
     std::string bareTag() const;
 
-    // Where the parser would end a start tag too early: it looks for a tag's end taking any
-    // quote for the start of a value, and once it finds a '>' reads the tag in full, as far as
-    // it was handed, so a tag cut after such a '>' inside a value loses what follows the cut.
-    // The tag is what the parser holds of one (`held`, from its '<' on) or, when it holds none,
-    // the first in `bytes` not ending there; the answer is where in `bytes` lies the first '>'
-    // that the parser would take for its end although the tag goes on past `bytes`.
-    static std::optional<std::size_t> earlyEnd(std::string_view held, std::string_view bytes);
+    // A start tag read both as the parser reads it and as it looks for its end.
+    class TagLook;
 
     // At most how many attribute names the parser reads in `markup`: each begins with a
     // letter, '_', ':' or '.' after a character no name holds, or after as many name characters
@@ -70,6 +65,41 @@ private:
     bool closed = false;
     std::size_t dashes = 0;
     bool bang = false;
+};
+
+// A start tag, or none, read both as the parser reads it and as it looks for its end, a
+// piece at a time. The parser looks for a tag's end taking any quote for the start of a value,
+// and once it finds a '>' reads the tag in full, as far as it was handed: a tag cut after such
+// a '>' inside a value loses what follows the cut. Past a tag's end, the next start tag is
+// read.
+class HeldMarkup::TagLook {
+public:
+    // No tag begun.
+    TagLook() = default;
+    // A tag begun with `held`, from its '<' on.
+    explicit TagLook(std::string_view held);
+
+    // Whether a tag is begun and has not ended, and how many bytes of it were taken.
+    bool open() const { return tag.has_value(); }
+    std::size_t length() const { return taken; }
+
+    // Takes `bytes`, those the parser is handed next, unless it would take a '>' in them for
+    // the end of a start tag that goes on past them: then takes nothing and answers where
+    // that '>' is.
+    std::optional<std::size_t> takeUnlessEarlyEnd(std::string_view bytes);
+    void take(std::string_view bytes) { (void)read(bytes); }
+
+private:
+    // Takes `bytes`; answers where in them the parser first takes a '>' for the end of the tag
+    // open past them.
+    std::optional<std::size_t> read(std::string_view bytes);
+    // Whether the parser would take `c`, the tag's next character, for its end.
+    bool parserEndsWith(char c);
+
+    // None once the tag ended, or before one began.
+    std::optional<HeldMarkup> tag;
+    std::size_t taken = 0;
+    char quote = 0;
 };
 
 } // namespace update

@@ -224,6 +224,16 @@ private:
         return context->instate == XML_PARSER_START_TAG && held().starts_with('<');
     }
 
+    // How the start tag the parser holds reads so far, kept from slice to slice while the
+    // parser holds the same one, which then grows by what it is fed.
+    HeldMarkup::TagLook& heldTagLook() {
+        const bool holds = holdsStartTag();
+        if (!holds || !heldLook.open() || heldLook.length() != held().size()) {
+            heldLook = holds ? HeldMarkup::TagLook(held()) : HeldMarkup::TagLook();
+        }
+        return heldLook;
+    }
+
     // Stopped here, by the parser itself (it gives up on some broken input) or by the
     // cancellation.
     bool halted() const { return stopped || context->disableSAX != 0 || cancelled.load(); }
@@ -249,10 +259,14 @@ private:
         const auto fresh = text.substr(charged);
         count(reportsPerAmpersand *
               static_cast<std::size_t>(std::count(fresh.begin(), fresh.end(), '&')));
-        const auto early =
-            HeldMarkup::earlyEnd(holdsStartTag() ? held() : std::string_view(), text);
+        auto& look = heldTagLook();
+        const auto early = last ? std::nullopt : look.takeUnlessEarlyEnd(text);
         const auto waiting = last ? 0 : early ? text.size() - *early : partialRawTextEnd(text);
-        feed(text.substr(0, text.size() - waiting));
+        const auto fed = text.substr(0, text.size() - waiting);
+        if (early) {
+            look.take(fed);
+        }
+        feed(fed);
         unfed = std::string(text.substr(text.size() - waiting));
         charged = unfed.size();
         skipLongMarkup();
@@ -354,6 +368,7 @@ private:
     // charged already.
     std::string unfed;
     std::size_t charged = 0;
+    HeldMarkup::TagLook heldLook;
     // Markup held too long, whose end is looked for in the notes as they come.
     std::optional<HeldMarkup> skipped;
     std::size_t reports = 0;
