@@ -38,15 +38,23 @@ constexpr std::size_t sliceBytes = 1024;
 // Nesting the parser follows; deeper notes end there.
 constexpr std::size_t maxOpenElements = 256;
 
-// Notes are HTML when a tag, end tag or comment begins somewhere in them.
-bool looksLikeHtml(std::string_view notes) {
-    for (auto at = notes.find('<'); at != std::string_view::npos; at = notes.find('<', at + 1)) {
-        const auto next = at + 1 < notes.size() ? static_cast<unsigned char>(notes[at + 1]) : 0;
-        if (std::isalpha(next) != 0 || next == '/' || next == '!') {
-            return true;
+// Notes are HTML when a tag, end tag or comment begins somewhere in them. Looked for a slice at
+// a time; none once cancelled.
+std::optional<bool> looksLikeHtml(std::string_view notes, const std::atomic<bool>& cancelled) {
+    for (std::size_t slice = 0; slice < notes.size(); slice += sliceBytes) {
+        if (cancelled.load()) {
+            return std::nullopt;
+        }
+        const auto upToSlicesEnd = notes.substr(0, slice + sliceBytes);
+        for (auto at = upToSlicesEnd.find('<', slice); at != std::string_view::npos;
+             at = upToSlicesEnd.find('<', at + 1)) {
+            const auto next = at + 1 < notes.size() ? static_cast<unsigned char>(notes[at + 1]) : 0;
+            if (std::isalpha(next) != 0 || next == '/' || next == '!') {
+                return true;
+            }
         }
     }
-    return false;
+    return cancelled.load() ? std::nullopt : std::optional(false);
 }
 
 // Appends to `text` the characters of `notes` that begin in the slice from `at`, each
@@ -385,9 +393,10 @@ ReleaseNotes ReleaseNotes::read(std::string_view downloaded, const std::atomic<b
     notes.downloadedBytes_ = downloaded.size();
     ReleaseNotesBuilder builder(notes.blocks_, notes.links_);
     bool whole = true;
-    if (cancelled.load()) {
+    const auto html = looksLikeHtml(downloaded, cancelled);
+    if (!html) {
         whole = false;
-    } else if (looksLikeHtml(downloaded)) {
+    } else if (*html) {
         // Once per process, before any thread parses.
         static const bool initialized = (xmlInitParser(), true);
         (void)initialized;
