@@ -2,6 +2,7 @@
 
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace update {
@@ -22,11 +23,20 @@ bool continuesName(unsigned char c) {
 
 std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-        if (kind == Kind::startTag ? startTagEndsWith(bytes[at]) : commentEndsWith(bytes[at])) {
+        at += quotedRun(bytes.substr(at));
+        if (at < bytes.size() &&
+            (kind == Kind::startTag ? startTagEndsWith(bytes[at]) : commentEndsWith(bytes[at]))) {
             return at + 1;
         }
     }
     return std::nullopt;
+}
+
+std::size_t HeldMarkup::quotedRun(std::string_view bytes) const {
+    if (kind != Kind::startTag || part != Part::quoted) {
+        return 0;
+    }
+    return std::min(bytes.find(quote), bytes.size());
 }
 
 std::string HeldMarkup::bareTag() const {
@@ -119,10 +129,6 @@ HeldMarkup::TagLook::TagLook(std::string_view held) : tag(HeldMarkup(Kind::start
 }
 
 std::optional<std::size_t> HeldMarkup::TagLook::takeUnlessEarlyEnd(std::string_view bytes) {
-    if (!tag && bytes.find('>') == std::string_view::npos) {
-        take(bytes);
-        return std::nullopt;
-    }
     auto look = *this;
     const auto early = look.read(bytes);
     if (!early) {
@@ -136,6 +142,13 @@ std::optional<std::size_t> HeldMarkup::TagLook::read(std::string_view bytes) {
     for (;;) {
         std::optional<std::size_t> parserEnd;
         for (auto at = from; tag && at < bytes.size(); ++at) {
+            // Inside a value that both read as quoted by the same quote, on to its end.
+            const auto run = quote == tag->quote ? tag->quotedRun(bytes.substr(at)) : 0;
+            at += run;
+            taken += run;
+            if (at == bytes.size()) {
+                break;
+            }
             ++taken;
             if (parserEndsWith(bytes[at]) && !parserEnd) {
                 parserEnd = at;

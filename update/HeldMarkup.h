@@ -55,6 +55,8 @@ private:
 
     bool startTagEndsWith(char c);
     bool commentEndsWith(char c);
+    // How many of `bytes` are inside the quoted value the tag is in, up to its closing quote.
+    std::size_t quotedRun(std::string_view bytes) const;
 
     Kind kind;
     Part part = Part::open;

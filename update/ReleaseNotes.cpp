@@ -233,7 +233,8 @@ private:
     }
 
     // How the start tag the parser holds reads so far, kept from slice to slice while the
-    // parser holds the same one, which then grows by what it is fed.
+    // parser holds the same one and it is read on with what the parser is fed, else read again
+    // from what the parser holds.
     HeldMarkup::TagLook& heldTagLook() {
         const bool holds = holdsStartTag();
         if (!holds || !heldLook.open() || heldLook.length() != held().size()) {
@@ -267,12 +268,13 @@ private:
         const auto fresh = text.substr(charged);
         count(reportsPerAmpersand *
               static_cast<std::size_t>(std::count(fresh.begin(), fresh.end(), '&')));
-        auto& look = heldTagLook();
-        const auto early = last ? std::nullopt : look.takeUnlessEarlyEnd(text);
+        // Only a '>' ends a tag too early; the tag the parser holds is read when one comes.
+        const bool mayEndEarly = !last && text.find('>') != std::string_view::npos;
+        const auto early = mayEndEarly ? heldTagLook().takeUnlessEarlyEnd(text) : std::nullopt;
         const auto waiting = last ? 0 : early ? text.size() - *early : partialRawTextEnd(text);
         const auto fed = text.substr(0, text.size() - waiting);
         if (early) {
-            look.take(fed);
+            heldLook.take(fed);
         }
         feed(fed);
         unfed = std::string(text.substr(text.size() - waiting));
