@@ -1,12 +1,10 @@
-#include "update/HeldMarkup.h"
+#include "update/ReleaseNotes.h"
 
 #include "tests/update/NotesDescription.h"
-#include "update/ReleaseNotes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
