@@ -1,9 +1,10 @@
 // Release notes of an update on the offscreen platform: whatever a 2 MiB download holds is read
 // within 100 ms on the updater's worker and shown within 100 ms on the main thread. Each case is
-// timed twice, as processor time of the thread: reading the download ("read"), and the main
+// timed three times, as processor time of the thread: reading the download ("read"), the main
 // thread's part ("shown"), building the update window's document from the notes read, laying it
-// out and painting the view. A case whose first round (its first showing in a new window) or 95th
-// percentile passes the budget is an error, and the program then exits with 1.
+// out and painting the view, and a reading cancelled before it begins ("cancelled"), which
+// returns within 1 ms. A case whose first round (its first showing in a new window) or 95th
+// percentile passes its budget is an error, and the program then exits with 1.
 #include "bench/AttributeTag.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "ui/Updates/UpdateFoundWindow.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr double budgetMilliseconds = 100;
+constexpr double cancelledBudgetMilliseconds = 1;
 bool overBudget = false;
 
 // `piece` over and over, as much as the largest notes hold.
@@ -53,13 +56,14 @@ double threadMilliseconds() {
 // budget.
 class Rounds {
 public:
-    explicit Rounds(benchmark::State& state) : state(state) {}
+    explicit Rounds(benchmark::State& state, double budget = budgetMilliseconds)
+        : state(state), budget(budget) {}
     ~Rounds() {
         std::sort(samples.begin(), samples.end());
         const auto p95 = samples.empty() ? 0 : samples[(samples.size() - 1) * 95 / 100];
         state.counters["p95_ms"] = p95;
         state.counters["first_ms"] = first;
-        if (std::max(first, p95) > budgetMilliseconds) {
+        if (std::max(first, p95) > budget) {
             overBudget = true;
             state.SkipWithError(
                 ("took " + std::to_string(std::max(first, p95)) + " ms, over the budget").c_str());
@@ -74,6 +78,7 @@ public:
 
 private:
     benchmark::State& state;
+    const double budget;
     std::vector<double> samples;
     double started = 0;
     double first = 0;
@@ -89,6 +94,16 @@ void readNotes(benchmark::State& state, const std::string& downloaded) {
         blocks = notes.blocks().size();
     }
     state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+void readCancelledNotes(benchmark::State& state, const std::string& downloaded) {
+    const std::atomic<bool> cancelled{true};
+    Rounds rounds(state, cancelledBudgetMilliseconds);
+    for (auto _ : state) {
+        rounds.start();
+        benchmark::DoNotOptimize(update::ReleaseNotes::read(downloaded, cancelled));
+        rounds.stop();
+    }
 }
 
 void showNotes(benchmark::State& state, const std::string& downloaded) {
@@ -148,6 +163,10 @@ void registerCases() {
         {"images of 20 KiB data addresses",
          filled("<p>x<img src=\"data:image/png;base64," + std::string(20 * 1024, 'Q') + "\">")},
         {"one comment of 2 MiB", "<!--" + filled("x") + "-->"},
+        // Long tags whose values hold a '>' in every slice, looked through for their end
+        // each slice.
+        {"tags of 9 KiB quoted values of '>'", filled("<b a='" + repeated("x>", 4600) + "'>")},
+        {"a '<' in every other byte", filled("<1")},
         {"list item flood", filled("<li>")},
         {"paragraph and strong flood", filled("<p><b>")},
         {"link flood", filled("<a href=x>")},
@@ -166,6 +185,7 @@ void registerCases() {
         {"unquoted values of references", filled("<p title=" + repeated("&zz;", 1024) + ">")},
         {"small images of references", filled("<img alt=\"&zz;&zz;&zz;&zz;\">")},
         {"bad character references", filled("&#1;", "<p>")},
+        {"ill-formed bytes", filled("\xC0\xFF", "<p>")},
         {"a script mix", filled(scripts, "<p>")},
         {"preformatted code of links",
          filled("<a href=\"https://example.test/\">x</a> ", "<pre><code>")},
@@ -189,6 +209,12 @@ void registerCases() {
     for (const auto& [name, notes] : cases) {
         benchmark::RegisterBenchmark((std::string("BM_ReleaseNotes/read/") + name).c_str(),
                                      [notes](benchmark::State& state) { readNotes(state, notes); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(10);
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ReleaseNotes/cancelled/") + name).c_str(),
+            [notes](benchmark::State& state) { readCancelledNotes(state, notes); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(10);

@@ -2,9 +2,9 @@
 // once and nested ones extracted in time linear in their entries; how soon the updater lets go
 // of the network, destroyed (at quit) while the server sends nothing, or asking for the archive
 // when "Install Update" is clicked while the release notes still trickle; and how soon it ends
-// while hostile release notes are read or a 1 GiB archive's signature is checked. A refusal, a
-// letting go or an end over its budget of one second is an error, and the program then exits
-// with 1.
+// while hostile release notes are read (as the reading begins and 2, 10 and 100 ms into it) or a
+// 1 GiB archive's signature is checked. A refusal, a letting go or an end over its budget of one
+// second is an error, and the program then exits with 1.
 #include "Parlowen/Updates/SmokeUserDriver.h"
 #include "bench/AttributeTag.h"
 #include "platform/InMemoryUserDefaults.h"
@@ -263,15 +263,17 @@ private:
     std::optional<Clock::time_point> ended;
 };
 
-// The updater's destructor, at quit, once `step` has begun; then waits for the step to end (a
-// signature check goes on alone; a notes' reading has stopped by then), so that rounds do not
-// overlap, and shows how long it took.
+// The updater's destructor, at quit, `into` the step once it has begun; then waits for the step
+// to end (a signature check goes on alone; a notes' reading has stopped by then), so that rounds
+// do not overlap, and shows how long it took.
 void endDuring(benchmark::State& state, HeldServer& server,
-               std::unique_ptr<update::SPUUpdater> updater, TimedStep& step) {
+               std::unique_ptr<update::SPUUpdater> updater, TimedStep& step,
+               std::chrono::milliseconds into = {}) {
     const auto giveUp = Clock::now() + std::chrono::seconds(30);
     while (!step.hasBegun() && Clock::now() < giveUp) {
         server.loop.runFor(std::chrono::milliseconds(1));
     }
+    server.loop.runFor(into);
     const auto start = Clock::now();
     updater.reset();
     const auto seconds = secondsSince(start);
@@ -295,7 +297,8 @@ std::string hostileNotes() {
     }
 }
 
-// The updater's destructor, at quit, while its notes worker reads hostile notes.
+// The updater's destructor, at quit, while its notes worker reads hostile notes: as the reading
+// begins, and the argument's milliseconds into it.
 void BM_UpdaterEndsWhileHostileNotesAreRead(benchmark::State& state) {
     for (auto _ : state) {
         HeldServer server;
@@ -313,10 +316,17 @@ void BM_UpdaterEndsWhileHostileNotesAreRead(benchmark::State& state) {
         update::SPUStandardUserDriver driver(presenter, nullptr, "1.0");
         auto updater = server.updater(driver, std::move(steps));
         updater->checkForUpdates();
-        endDuring(state, server, std::move(updater), *step);
+        endDuring(state, server, std::move(updater), *step,
+                  std::chrono::milliseconds(state.range(0)));
     }
 }
-BENCHMARK(BM_UpdaterEndsWhileHostileNotesAreRead)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_UpdaterEndsWhileHostileNotesAreRead)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The updater's destructor, at quit, while its worker checks the signature of a 1 GiB archive:
 // the one downloaded is small, so its check is made over a sparse file of 1 GiB instead, mapped

@@ -2,30 +2,14 @@
 
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <utility>
 
-namespace update::HeldMarkup {
+namespace update {
 namespace {
 
 // The parser reads a longer name as several.
 constexpr std::size_t maxNameLength = 100;
-
-// `ends` is handed each character from the markup's start on and tells whether the markup ends
-// with it.
-template <typename Ends>
-End heldMarkupEnd(std::string_view held, std::string_view html, std::size_t fed, Ends&& ends) {
-    for (std::size_t at = 0; at < held.size(); ++at) {
-        if (ends(held[at])) {
-            return {std::string(held.substr(at + 1)), fed, {}};
-        }
-    }
-    for (auto at = fed; at < html.size(); ++at) {
-        if (ends(html[at])) {
-            return {{}, at + 1, {}};
-        }
-    }
-    return {{}, html.size(), {}};
-}
 
 bool startsName(unsigned char c) {
     return IS_ASCII_LETTER(c) || c == '_' || c == ':' || c == '.';
@@ -35,129 +19,173 @@ bool continuesName(unsigned char c) {
     return startsName(c) || IS_ASCII_DIGIT(c) || c == '-';
 }
 
-// Reads a start tag as the parser reads one it holds whole.
-class StartTagEnd {
-public:
-    // Whether the tag ends with `c`, handed each character from the tag's '<' on.
-    bool operator()(char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool blank = IS_BLANK_CH(byte);
-        const bool afterSlash = std::exchange(slash, false);
-        for (;;) {
-            switch (part) {
-            case Part::open:
-                part = Part::elementName;
-                return false;
-            case Part::elementName:
-                if (continuesName(byte) && name.size() < maxNameLength) {
-                    name += c;
-                    return false;
-                }
-                part = Part::between;
-                continue;
-            case Part::attributeName:
-                if (continuesName(byte) && ++nameLength <= maxNameLength) {
-                    return false;
-                }
-                // Past the longest name the parser reads, the next attribute begins.
-                part = continuesName(byte) ? Part::between : Part::afterName;
-                continue;
-            case Part::afterName:
-                if (blank) {
-                    return false;
-                }
-                if (c == '=') {
-                    part = Part::beforeValue;
-                    return false;
-                }
-                part = Part::between;
-                continue;
-            case Part::beforeValue:
-                if (blank) {
-                    return false;
-                }
-                if (c == '"' || c == '\'') {
-                    quote = c;
-                    part = Part::quoted;
-                    return false;
-                }
-                part = Part::unquoted;
-                continue;
-            case Part::quoted:
-                part = c == quote ? Part::between : Part::quoted;
-                return false;
-            case Part::unquoted:
-                part = blank ? Part::between : Part::unquoted;
-                return c == '>';
-            case Part::between:
-                if (blank) {
-                    return false;
-                }
-                if (startsName(byte)) {
-                    part = Part::attributeName;
-                    nameLength = 1;
-                    return false;
-                }
-                part = Part::other;
-                continue;
-            case Part::other:
-                if (c == '>') {
-                    closed = afterSlash;
-                    return true;
-                }
-                part = blank ? Part::between : Part::other;
-                slash = c == '/';
-                return false;
-            }
-        }
-    }
-
-    // The tag of the same name without attributes, closed by "/>" when the tag was.
-    std::string bareTag() const { return "<" + name + (closed ? "/>" : ">"); }
-
-private:
-    enum class Part {
-        open,
-        elementName,
-        between,
-        attributeName,
-        afterName,
-        beforeValue,
-        quoted,
-        unquoted,
-        other, // what is no attribute, up to a blank, '>' or "/>"
-    };
-    Part part = Part::open;
-    std::string name;
-    std::size_t nameLength = 0;
-    char quote = 0;
-    bool slash = false;
-    bool closed = false;
-};
-
-auto commentEnds() {
-    return [dashes = std::size_t{0}, bang = false](char c) mutable {
-        const bool ends = c == '>' && (dashes >= 2 || bang);
-        bang = c == '!' && dashes >= 2;
-        dashes = c == '-' ? dashes + 1 : 0;
-        return ends;
-    };
-}
-
 } // namespace
 
-End startTagEnd(std::string_view held, std::string_view html, std::size_t fed) {
-    StartTagEnd ends;
-    auto end = heldMarkupEnd(held, html, fed, ends);
-    end.bareTag = ends.bareTag();
-    return end;
+std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        at += quotedRun(bytes.substr(at));
+        if (at < bytes.size() &&
+            (kind == Kind::startTag ? startTagEndsWith(bytes[at]) : commentEndsWith(bytes[at]))) {
+            return at + 1;
+        }
+    }
+    return std::nullopt;
 }
 
-End commentEnd(std::string_view held, std::string_view html, std::size_t fed) {
-    return heldMarkupEnd(held, html, fed, commentEnds());
+std::size_t HeldMarkup::quotedRun(std::string_view bytes) const {
+    if (kind != Kind::startTag || part != Part::quoted) {
+        return 0;
+    }
+    return std::min(bytes.find(quote), bytes.size());
 }
 
-std::size_t attributeNamesAtMost(std::string_view markup) {
+std::string HeldMarkup::bareTag() const {
+    return kind == Kind::startTag ? "<" + name + (closed ? "/>" : ">") : "";
+}
+
+// As the parser reads a start tag it holds whole, handed each character from the '<' on.
+bool HeldMarkup::startTagEndsWith(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool blank = IS_BLANK_CH(byte);
+    const bool afterSlash = std::exchange(slash, false);
+    for (;;) {
+        switch (part) {
+        case Part::open:
+            part = Part::elementName;
+            return false;
+        case Part::elementName:
+            if (continuesName(byte) && name.size() < maxNameLength) {
+                name += c;
+                return false;
+            }
+            part = Part::between;
+            continue;
+        case Part::attributeName:
+            if (continuesName(byte) && ++nameLength <= maxNameLength) {
+                return false;
+            }
+            // Past the longest name the parser reads, the next attribute begins.
+            part = continuesName(byte) ? Part::between : Part::afterName;
+            continue;
+        case Part::afterName:
+            if (blank) {
+                return false;
+            }
+            if (c == '=') {
+                part = Part::beforeValue;
+                return false;
+            }
+            part = Part::between;
+            continue;
+        case Part::beforeValue:
+            if (blank) {
+                return false;
+            }
+            if (c == '"' || c == '\'') {
+                quote = c;
+                part = Part::quoted;
+                return false;
+            }
+            part = Part::unquoted;
+            continue;
+        case Part::quoted:
+            part = c == quote ? Part::between : Part::quoted;
+            return false;
+        case Part::unquoted:
+            part = blank ? Part::between : Part::unquoted;
+            return c == '>';
+        case Part::between:
+            if (blank) {
+                return false;
+            }
+            if (startsName(byte)) {
+                part = Part::attributeName;
+                nameLength = 1;
+                return false;
+            }
+            part = Part::other;
+            continue;
+        case Part::other:
+            if (c == '>') {
+                closed = afterSlash;
+                return true;
+            }
+            part = blank ? Part::between : Part::other;
+            slash = c == '/';
+            return false;
+        }
+    }
+}
+
+bool HeldMarkup::commentEndsWith(char c) {
+    const bool ends = c == '>' && (dashes >= 2 || bang);
+    bang = c == '!' && dashes >= 2;
+    dashes = c == '-' ? dashes + 1 : 0;
+    return ends;
+}
+
+HeldMarkup::TagLook::TagLook(std::string_view held) : tag(HeldMarkup(Kind::startTag)) {
+    take(held);
+}
+
+std::optional<std::size_t> HeldMarkup::TagLook::takeUnlessEarlyEnd(std::string_view bytes) {
+    auto look = *this;
+    const auto early = look.read(bytes);
+    if (!early) {
+        *this = std::move(look);
+    }
+    return early;
+}
+
+std::optional<std::size_t> HeldMarkup::TagLook::read(std::string_view bytes) {
+    std::size_t from = 0;
+    for (;;) {
+        std::optional<std::size_t> parserEnd;
+        for (auto at = from; tag && at < bytes.size(); ++at) {
+            // Inside a value that both read as quoted by the same quote, on to its end.
+            const auto run = quote == tag->quote ? tag->quotedRun(bytes.substr(at)) : 0;
+            at += run;
+            taken += run;
+            if (at == bytes.size()) {
+                break;
+            }
+            ++taken;
+            if (parserEndsWith(bytes[at]) && !parserEnd) {
+                parserEnd = at;
+            }
+            if (tag->startTagEndsWith(bytes[at])) {
+                tag.reset();
+                from = at + 1;
+            }
+        }
+        if (tag) {
+            return parserEnd;
+        }
+        // The next start tag.
+        for (;; ++from) {
+            from = bytes.find('<', from);
+            if (from == std::string_view::npos) {
+                return std::nullopt;
+            }
+            if (from + 1 < bytes.size() && IS_ASCII_LETTER(bytes[from + 1])) {
+                break;
+            }
+        }
+        *this = TagLook();
+        tag = HeldMarkup(Kind::startTag);
+    }
+}
+
+bool HeldMarkup::TagLook::parserEndsWith(char c) {
+    if (quote != 0) {
+        quote = c == quote ? 0 : quote;
+    } else if (c == '"' || c == '\'') {
+        quote = c;
+    }
+    return quote == 0 && c == '>';
+}
+
+std::size_t HeldMarkup::attributeNamesAtMost(std::string_view markup) {
     std::size_t names = 0;
     std::size_t run = 0;
     for (const auto c : markup) {
@@ -172,4 +200,4 @@ std::size_t attributeNamesAtMost(std::string_view markup) {
     return names;
 }
 
-} // namespace update::HeldMarkup
+} // namespace update

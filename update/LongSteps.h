@@ -19,7 +19,10 @@ struct LongSteps {
         std::string_view publicKeyBase64, const std::optional<std::string>& signatureBase64,
         std::string_view archive)>;
 
-    ReadReleaseNotes readReleaseNotes = ReleaseNotes::read;
+    ReadReleaseNotes readReleaseNotes = [](std::string_view downloaded,
+                                           const std::atomic<bool>& cancelled) {
+        return ReleaseNotes::read(downloaded, cancelled);
+    };
     VerifySignature verifySignature = EdSignatureVerifier::verify;
 };
 

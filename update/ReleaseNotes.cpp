@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace update {
 namespace {
@@ -36,38 +38,65 @@ constexpr std::size_t sliceBytes = 1024;
 // Nesting the parser follows; deeper notes end there.
 constexpr std::size_t maxOpenElements = 256;
 
-// Notes are HTML when a tag, end tag or comment begins somewhere in them.
-bool looksLikeHtml(std::string_view notes) {
-    for (auto at = notes.find('<'); at != std::string_view::npos; at = notes.find('<', at + 1)) {
-        const auto next = at + 1 < notes.size() ? static_cast<unsigned char>(notes[at + 1]) : 0;
-        if (std::isalpha(next) != 0 || next == '/' || next == '!') {
-            return true;
+// Notes are HTML when a tag, end tag or comment begins somewhere in them. Looked for a slice at
+// a time; none once cancelled.
+std::optional<bool> looksLikeHtml(std::string_view notes, const std::atomic<bool>& cancelled) {
+    for (std::size_t slice = 0; slice < notes.size(); slice += sliceBytes) {
+        if (cancelled.load()) {
+            return std::nullopt;
+        }
+        const auto upToSlicesEnd = notes.substr(0, slice + sliceBytes);
+        for (auto at = upToSlicesEnd.find('<', slice); at != std::string_view::npos;
+             at = upToSlicesEnd.find('<', at + 1)) {
+            const auto next = at + 1 < notes.size() ? static_cast<unsigned char>(notes[at + 1]) : 0;
+            if (std::isalpha(next) != 0 || next == '/' || next == '!') {
+                return true;
+            }
         }
     }
-    return false;
+    return cancelled.load() ? std::nullopt : std::optional(false);
 }
 
-// The notes with each ill-formed UTF-8 sequence replaced by U+FFFD. The parser reads
+// Appends to `text` the characters of `notes` that begin in the slice from `at`, each
+// ill-formed UTF-8 sequence replaced by U+FFFD, and moves `at` past them. The parser reads
 // everything after an ill-formed byte in some places (inside a tag) as Latin-1, which would
 // garble every later character that is not ASCII; replaced before it is fed, a bad byte costs
-// only itself.
-std::string wellFormedUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int64_t>(bytes.size());
-    for (std::int64_t at = 0; at < length;) {
-        const auto start = at;
+// only itself. Slice by slice, so a reading stopped early has looked at no more than it read.
+void appendWellFormedSlice(std::string_view notes, std::size_t& at, std::string& text) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(notes.data());
+    const auto length = static_cast<std::int64_t>(notes.size());
+    const auto end = static_cast<std::int64_t>(std::min(at + sliceBytes, notes.size()));
+    auto next = static_cast<std::int64_t>(at);
+    while (next < end) {
+        const auto start = next;
         UChar32 character = 0;
-        U8_NEXT(data, at, length, character);
+        U8_NEXT(data, next, length, character);
         if (character < 0) {
             text += "\xEF\xBF\xBD";
         } else {
-            text.append(bytes.substr(static_cast<std::size_t>(start),
-                                     static_cast<std::size_t>(at - start)));
+            text.append(notes.substr(static_cast<std::size_t>(start),
+                                     static_cast<std::size_t>(next - start)));
         }
     }
-    return text;
+    at = static_cast<std::size_t>(next);
+}
+
+// How many bytes at the end of `text` may begin the end tag of a script or style. The parser
+// takes "</" for such an end only when the element's name follows in what it was handed: cut
+// after "</s", the rest of the notes would stay script. So they wait for the next slice.
+std::size_t partialRawTextEnd(std::string_view text) {
+    const auto at = text.rfind('<');
+    if (at == std::string_view::npos) {
+        return 0;
+    }
+    const auto tail = text.substr(at);
+    const auto beginsEnd = [tail](std::string_view end) {
+        return tail.size() < end.size() &&
+               std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               });
+    };
+    return beginsEnd("</script") || beginsEnd("</style") ? tail.size() : 0;
 }
 
 struct ContextFree {
@@ -77,11 +106,12 @@ struct ContextFree {
 // One reading of HTML notes: the parser's reports go to the builder while the work lasts.
 class HtmlReading {
 public:
-    HtmlReading(ReleaseNotesBuilder& builder, const std::atomic<bool>& cancelled)
-        : builder(builder), cancelled(cancelled) {}
+    HtmlReading(ReleaseNotesBuilder& builder, const std::atomic<bool>& cancelled,
+                const std::function<void()>& eachSlice)
+        : builder(builder), cancelled(cancelled), eachSlice(eachSlice) {}
 
     // Answers whether the notes were read to their end.
-    bool read(std::string_view html) {
+    bool read(std::string_view notes) {
         htmlSAXHandler handler{};
         handler.startElement = [](void* reading, const xmlChar* name, const xmlChar** attributes) {
             static_cast<HtmlReading*>(reading)->start(name, attributes);
@@ -113,17 +143,25 @@ public:
                                               HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                               HTML_PARSE_IGNORE_ENC);
         xmlSwitchToEncoding(context.get(), xmlFindCharEncodingHandler("UTF-8"));
-        for (std::size_t at = 0; at < html.size() && !halted();) {
-            if (cancelled.load()) {
+        for (std::size_t at = 0; at < notes.size();) {
+            if (halted()) {
                 return false;
             }
-            const auto slice = html.substr(at, sliceBytes);
-            count(reportsPerAmpersand *
-                  static_cast<std::size_t>(std::count(slice.begin(), slice.end(), '&')));
-            feed(slice);
-            at = skipLongMarkup(html, at + slice.size());
+            beginSlice();
+            appendWellFormedSlice(notes, at, unfed);
+            take(false);
         }
-        if (halted() || cancelled.load()) {
+        if (halted()) {
+            return false;
+        }
+        beginSlice();
+        take(true);
+        // A start tag skipped to the notes' end still begins its element, as the parser begins
+        // a tag it finds no end of.
+        if (skipped) {
+            feed(skipped->bareTag());
+        }
+        if (halted()) {
             return false;
         }
         // What the parser still holds, and the end of what is open.
@@ -173,18 +211,79 @@ private:
         // names of its attributes: they are charged before that work, all the parser holds
         // past the tag's name counting as the tag's.
         if (error.code == XML_HTML_STRUCURE_ERROR && context->instate == XML_PARSER_START_TAG) {
-            const auto* input = context->input;
-            chargeAttributes(HeldMarkup::attributeNamesAtMost(
-                std::string_view(reinterpret_cast<const char*>(input->cur),
-                                 static_cast<std::size_t>(input->end - input->cur))));
+            chargeAttributes(HeldMarkup::attributeNamesAtMost(held()));
         }
     }
 
-    // Stopped here or by the parser itself (it gives up on some broken input).
-    bool halted() const { return stopped || context->disableSAX != 0; }
+    void beginSlice() {
+        if (eachSlice) {
+            eachSlice();
+        }
+    }
+
+    // What the parser holds unread.
+    std::string_view held() const {
+        const auto* input = context->input;
+        return {reinterpret_cast<const char*>(input->cur),
+                static_cast<std::size_t>(input->end - input->cur)};
+    }
+
+    bool holdsStartTag() const {
+        return context->instate == XML_PARSER_START_TAG && held().starts_with('<');
+    }
+
+    // How the start tag the parser holds reads so far, kept from slice to slice while the
+    // parser holds the same one and it is read on with what the parser is fed, else read again
+    // from what the parser holds.
+    HeldMarkup::TagLook& heldTagLook() {
+        const bool holds = holdsStartTag();
+        if (!holds || !heldLook.open() || heldLook.length() != held().size()) {
+            heldLook = holds ? HeldMarkup::TagLook(held()) : HeldMarkup::TagLook();
+        }
+        return heldLook;
+    }
+
+    // Stopped here, by the parser itself (it gives up on some broken input) or by the
+    // cancellation.
+    bool halted() const { return stopped || context->disableSAX != 0 || cancelled.load(); }
+
+    // Feeds the notes not fed yet: what a skipped markup's end leaves of them, each '&' charged
+    // once, as it is first taken. Unless they are the last, bytes that the parser would
+    // misread cut where they are wait for the next slice: a start tag from a '>' that the
+    // parser would take for its end, the beginning of the end of a script or style.
+    void take(bool last) {
+        std::string_view text = unfed;
+        if (skipped) {
+            const auto end = skipped->endIn(text);
+            if (!end) {
+                unfed.clear();
+                charged = 0;
+                return;
+            }
+            text.remove_prefix(*end);
+            charged -= std::min(charged, *end);
+            feed(skipped->bareTag());
+            skipped.reset();
+        }
+        const auto fresh = text.substr(charged);
+        count(reportsPerAmpersand *
+              static_cast<std::size_t>(std::count(fresh.begin(), fresh.end(), '&')));
+        // Only a '>' ends a tag too early; the tag the parser holds is read when one comes.
+        const bool mayEndEarly = !last && text.find('>') != std::string_view::npos;
+        const auto early = mayEndEarly ? heldTagLook().takeUnlessEarlyEnd(text) : std::nullopt;
+        const auto waiting = last ? 0 : early ? text.size() - *early : partialRawTextEnd(text);
+        const auto fed = text.substr(0, text.size() - waiting);
+        if (early) {
+            heldLook.take(fed);
+        }
+        feed(fed);
+        unfed = std::string(text.substr(text.size() - waiting));
+        charged = unfed.size();
+        skipLongMarkup();
+    }
 
     void feed(std::string_view bytes) {
-        if (halted()) {
+        if (halted() || bytes.empty()) {
             return;
         }
         // Looking for the end of a start tag, the parser remembers that a slice ended within a
@@ -224,38 +323,38 @@ private:
     }
 
     // A start tag or comment held past the bound leaves the parser unread, and what the parser
-    // held past its end is read again. A skipped start tag leaves its element begun, as a tag of
-    // its name without attributes would, so the text of a script or style stays raw and what a
-    // hidden element holds stays hidden. The answer is where the notes go on, `fed` when nothing
-    // was skipped.
-    std::size_t skipLongMarkup(std::string_view html, std::size_t fed) {
+    // held past its end is read again, or the notes are looked through for its end slice by
+    // slice. A skipped start tag leaves its element begun, as a tag of its name without
+    // attributes would, so the text of a script or style stays raw and what a hidden element
+    // holds stays hidden.
+    void skipLongMarkup() {
         while (!halted()) {
-            auto* input = context->input;
-            const std::string_view held(reinterpret_cast<const char*>(input->cur),
-                                        static_cast<std::size_t>(input->end - input->cur));
-            if (held.size() <= maxHeldMarkupBytes) {
-                break;
+            const auto markupHeld = held();
+            // What waits for the next slice is held too.
+            if (markupHeld.size() + unfed.size() <= maxHeldMarkupBytes) {
+                return;
             }
             // The text of a script or style may begin like a comment.
             const bool rawText = xmlStrEqual(context->name, BAD_CAST "script") != 0 ||
                                  xmlStrEqual(context->name, BAD_CAST "style") != 0;
-            const bool startTag = context->instate == XML_PARSER_START_TAG && held.starts_with('<');
-            const bool comment =
-                context->instate != XML_PARSER_START_TAG && !rawText && held.starts_with("<!--");
+            const bool startTag = holdsStartTag();
+            const bool comment = context->instate != XML_PARSER_START_TAG && !rawText &&
+                                 markupHeld.starts_with("<!--");
             if (!startTag && !comment) {
-                break;
+                return;
             }
-            const auto end = startTag ? HeldMarkup::startTagEnd(held, html, fed)
-                                      : HeldMarkup::commentEnd(held, html, fed);
-            input->cur = input->end;
+            HeldMarkup markup(startTag ? HeldMarkup::Kind::startTag : HeldMarkup::Kind::comment);
+            const auto end = markup.endIn(markupHeld);
+            const std::string heldAfter(end ? markupHeld.substr(*end) : std::string_view());
+            context->input->cur = context->input->end;
             context->checkIndex = 0;
-            if (startTag) {
-                feed(end.bareTag);
+            if (!end) {
+                skipped = markup;
+                return;
             }
-            feed(end.heldAfter);
-            fed = end.notesAt;
+            feed(markup.bareTag());
+            feed(heldAfter);
         }
-        return fed;
     }
 
     void stopOnceFull() {
@@ -273,7 +372,15 @@ private:
 
     ReleaseNotesBuilder& builder;
     const std::atomic<bool>& cancelled;
+    const std::function<void()>& eachSlice;
     std::unique_ptr<htmlParserCtxt, ContextFree> context;
+    // The notes taken from the download and not fed yet, the first `charged` bytes of them
+    // charged already.
+    std::string unfed;
+    std::size_t charged = 0;
+    HeldMarkup::TagLook heldLook;
+    // Markup held too long, whose end is looked for in the notes as they come.
+    std::optional<HeldMarkup> skipped;
     std::size_t reports = 0;
     bool stopped = false;
 };
@@ -282,16 +389,20 @@ private:
 
 const std::atomic<bool> ReleaseNotes::notCancelled{false};
 
-ReleaseNotes ReleaseNotes::read(std::string_view downloaded, const std::atomic<bool>& cancelled) {
+ReleaseNotes ReleaseNotes::read(std::string_view downloaded, const std::atomic<bool>& cancelled,
+                                const std::function<void()>& eachSlice) {
     ReleaseNotes notes;
     notes.downloadedBytes_ = downloaded.size();
     ReleaseNotesBuilder builder(notes.blocks_, notes.links_);
     bool whole = true;
-    if (looksLikeHtml(downloaded)) {
+    const auto html = looksLikeHtml(downloaded, cancelled);
+    if (!html) {
+        whole = false;
+    } else if (*html) {
         // Once per process, before any thread parses.
         static const bool initialized = (xmlInitParser(), true);
         (void)initialized;
-        whole = HtmlReading(builder, cancelled).read(wellFormedUtf8(downloaded));
+        whole = HtmlReading(builder, cancelled, eachSlice).read(downloaded);
     } else {
         builder.verbatim(downloaded);
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ namespace update {
 // and reports nothing). A start tag or comment still unfinished after 8 KiB is skipped unread,
 // its end found as the parser reads one; a skipped start tag still begins its element, without
 // attributes, so what a script, style or title holds stays hidden. The notes go on after it, as
-// they do after an end tag that closes nothing or closes the html element. Notes that pass the
+// they do after an end tag that closes nothing or closes the html element. Markup the parser
+// would misread when cut at a slice's end (a script's end tag, a tag with a '>' in a value)
+// waits for the next slice. Notes that pass the
 // shown budget, the bound of reports or 256 levels of nesting end there, in a paragraph "…".
 class ReleaseNotes {
 public:
@@ -62,10 +65,14 @@ public:
     };
 
     // Reads HTML notes, or plain text (kept as written, line breaks and spaces too) when they
-    // hold no tag. Once `cancelled` is set the reading stops before its next slice of 1 KiB,
-    // and what it gives is of no use.
+    // hold no tag. HTML is read a slice of 1 KiB of the download at a time, from making it
+    // well-formed UTF-8 to looking for the end of markup held too long. Once `cancelled` is
+    // set the reading stops before its next slice (or before it begins), and what it gives is
+    // of no use. `eachSlice`, when given, is called as each slice begins and once more before
+    // the end of the notes is read: tests count the work and cancel at a slice they choose.
     static ReleaseNotes read(std::string_view downloaded,
-                             const std::atomic<bool>& cancelled = notCancelled);
+                             const std::atomic<bool>& cancelled = notCancelled,
+                             const std::function<void()>& eachSlice = {});
 
     const std::vector<Block>& blocks() const { return blocks_; }
     // The http, https and mailto addresses of the links.

@@ -1,5 +1,6 @@
 #include "update/ReleaseNotes.h"
 
+#include "tests/update/NotesDescription.h"
 #include "update/UpdateCycle.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,9 @@
 
 namespace {
 
+using NotesDescription::describe;
+using NotesDescription::repeated;
 using update::ReleaseNotes;
-using Block = ReleaseNotes::Block;
-
-std::string repeated(std::string_view text, std::size_t times) {
-    std::string result;
-    for (std::size_t index = 0; index < times; ++index) {
-        result += text;
-    }
-    return result;
-}
 
 // Half a MiB of `piece`, then text.
 std::string flood(std::string_view piece, std::string_view start = "") {
@@ -32,6 +26,16 @@ std::pair<std::string, std::string> links(std::size_t count) {
         const auto address = "https://x.example/" + std::string(index, 'a');
         notesAndShown.first += "<a href=\"" + address + "\">x</a>";
         notesAndShown.second += "[x](" + address + ")";
+    }
+    return notesAndShown;
+}
+
+// Paragraphs of about 1 KiB each, a '&' in each.
+std::pair<std::string, std::string> ampersands(std::size_t count) {
+    std::pair<std::string, std::string> notesAndShown;
+    for (std::size_t index = 0; index < count; ++index) {
+        notesAndShown.first += "<p title=\"" + std::string(1000, 't') + "\">Q&amp;A</p>";
+        notesAndShown.second += (index == 0 ? "p:Q&A" : " | p:Q&A");
     }
     return notesAndShown;
 }
@@ -54,35 +58,6 @@ std::string runOnNames(std::size_t bytes, std::string_view element) {
         tag += "n" + number + std::string(99 - number.size(), 'x');
     }
     return tag + ">";
-}
-
-// The notes in short: blocks joined by " | ", each its lists as ">", its marker ("•" or "#"),
-// its kind ("p", "h1" to "h6", "pre") and ":" before its runs: emphasis in _, strong in *, code
-// in `, links as [text](address).
-std::string describe(const ReleaseNotes& notes) {
-    std::string text;
-    for (const auto& block : notes.blocks()) {
-        text += text.empty() ? "" : " | ";
-        text += std::string(static_cast<std::size_t>(block.listDepth), '>');
-        text += block.marker == Block::Marker::bullet   ? "•"
-                : block.marker == Block::Marker::number ? "#"
-                                                        : "";
-        text += block.kind == Block::Kind::heading        ? "h" + std::to_string(block.headingLevel)
-                : block.kind == Block::Kind::preformatted ? "pre"
-                                                          : "p";
-        text += ":";
-        for (const auto& run : block.runs) {
-            std::string shown = run.text;
-            for (const auto& [on, mark] :
-                 {std::pair{run.style.code, "`"}, std::pair{run.style.emphasis, "_"},
-                  std::pair{run.style.strong, "*"}}) {
-                shown = on ? mark + shown + mark : shown;
-            }
-            text += run.style.link ? "[" + shown + "](" + notes.links().at(*run.style.link) + ")"
-                                   : shown;
-        }
-    }
-    return text;
 }
 
 // The characters the window shows, each break between blocks one more.
@@ -163,6 +138,12 @@ TEST(ReleaseNotes, KeepOnlyWhatReleaseNotesNeed) {
          repeated("<ul><li>", depth + 5) + "deep" + repeated("</li></ul>", depth + 5),
          std::string(depth, '>') + "•p:deep"},
         {"plain text stays as written", "Line 1\r\n  Line 2 & <3", "p:Line 1\n  Line 2 & <3"},
+        // Each slice is charged for its own '&' only.
+        {"a few hundred '&' over as many slices", ampersands(300).first, ampersands(300).second},
+        // A tag whose end the parser would misread waits for it, charged once.
+        {"tags of many '&' after a '>' taken for their end",
+         repeated("<b a=it's c='>" + repeated("&amp;", 1000) + "'>x</b> ", 20),
+         "p:" + repeated("*x* ", 19) + "*x*"},
     };
     for (const auto& row : rows) {
         const auto notes = ReleaseNotes::read(row.notes);
@@ -276,6 +257,37 @@ TEST(ReleaseNotes, CancelledReadingShowsNothing) {
     const std::atomic<bool> cancelled{true};
     const auto notes = ReleaseNotes::read("<p>secret</p><p>more</p>", cancelled);
     EXPECT_EQ(describe(notes).find("secret"), std::string::npos) << describe(notes);
+}
+
+// Once cancelled, a reading stops before its next slice, wherever it is: feeding the notes to
+// the parser, looking for the end of markup held too long, or about to read the end of the
+// notes; it takes none when cancelled before it begins. Each row's notes would take hundreds
+// of slices within every budget.
+TEST(ReleaseNotes, ACancelledReadingStopsBeforeItsNextSlice) {
+    const auto paragraphs = ampersands(200).first;
+    const struct {
+        const char* name;
+        std::string notes;
+        std::size_t cancelledInSlice;
+    } rows[] = {
+        {"before it begins", paragraphs, 0},
+        {"while the notes are fed", paragraphs, 5},
+        {"while the end of a long tag is looked for",
+         "<p>a<img src=\"" + std::string(200 * 1024, 'Q') + "\">b", 50},
+        {"while the end of a long comment is looked for",
+         "<p>a<!--" + std::string(200 * 1024, 'c') + "--><p>b", 50},
+        {"before the end of the notes", "<p>a<b>b", 1},
+    };
+    for (const auto& row : rows) {
+        std::atomic<bool> cancelled{row.cancelledInSlice == 0};
+        std::size_t slices = 0;
+        ReleaseNotes::read(row.notes, cancelled, [&] {
+            if (++slices == row.cancelledInSlice) {
+                cancelled = true;
+            }
+        });
+        EXPECT_EQ(slices, row.cancelledInSlice) << row.name;
+    }
 }
 
 } // namespace
