@@ -4,6 +4,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/PendingDefaultsChanges.h"
 #include "platform/QueuedFileLock.h"
+#include "platform/SymbolicLinks.h"
 #include "platform/UserDefaultsFileCodec.h"
 
 #include <nlohmann/json.hpp>
@@ -45,27 +46,6 @@ std::string utcStamp() {
 // left, an I/O error, a file replaced at every look) may pass at the next try.
 bool passesLater(int error) {
     return error != EACCES && error != EPERM;
-}
-
-// Where a write of the settings file goes: the target of a link at its path, so the link stays;
-// a link to nothing is replaced by the file.
-std::filesystem::path writtenPath(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) {
-        return path;
-    }
-    auto target = std::filesystem::canonical(path, error);
-    return error ? path : target;
-}
-
-// What a link at the path points to, from the link's folder; none for anything but a link.
-std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(path, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return (path.parent_path() / target).lexically_normal();
 }
 
 } // namespace
@@ -386,7 +366,7 @@ bool FileUserDefaults::File::load(bool fileLocked) {
 void FileUserDefaults::File::keepAsideLocked(std::string_view reason, bool usersFile) {
     // A dotfile manager's link keeps pointing at its file; anything else (a pipe, a link to a
     // device) is no file of the user's to keep, so what is at the path goes.
-    const std::filesystem::path bad = usersFile ? writtenPath(filePath) : filePath;
+    const std::filesystem::path bad = usersFile ? SymbolicLinks::resolved(filePath) : filePath;
     const std::string base = bad.string() + ".corrupt-" + utcStamp();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
@@ -415,9 +395,9 @@ void FileUserDefaults::File::keepAsideLocked(std::string_view reason, bool users
 }
 
 bool FileUserDefaults::File::writeLocked(const UserDefaultsFileContents& contents) {
-    const std::filesystem::path target = writtenPath(filePath);
+    const std::filesystem::path target = SymbolicLinks::resolved(filePath);
     // A link at the path is written through unless it leads nowhere: then the file replaces it.
-    const auto missingTarget = target == filePath ? linkTarget(filePath) : std::nullopt;
+    const auto dangling = target == filePath ? SymbolicLinks::danglingEnd(filePath) : std::nullopt;
     // Every writer of this file replaces it holding the lock, so a temporary file beside it
     // now is one that a killed writer left.
     FileReplacement::removeStaleTemporaries(target);
@@ -427,9 +407,11 @@ bool FileUserDefaults::File::writeLocked(const UserDefaultsFileContents& content
         reportDroppedWrite("cannot write", shown(target), error);
         return false;
     }
-    if (missingTarget) {
-        report("Tessaline: settings link " + filePath.string() + " pointed to " +
-               missingTarget->string() +
+    if (dangling) {
+        const std::string through =
+            dangling->link == filePath ? "" : ", through " + dangling->link.string() + ",";
+        report("Tessaline: settings link " + filePath.string() + " pointed" + through + " to " +
+               dangling->target.string() +
                ", which does not exist; it is now a plain file holding the settings");
     }
     return true;

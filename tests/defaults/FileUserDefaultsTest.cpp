@@ -724,26 +724,49 @@ TEST_F(FileUserDefaultsTest, ALinkIntoAFolderThatCannotBeWrittenNamesItsTarget) 
 }
 
 // A link to nothing is replaced by a plain file holding the settings, and one line says so,
-// naming the link and where it pointed.
+// naming the link and where it pointed; at the end of a chain of links, the link that points
+// nowhere too.
 TEST_F(FileUserDefaultsTest, ALinkToNothingBecomesAPlainFileWithALine) {
-    const std::filesystem::path target = temporary.path() / "dotfiles" / "settings.json";
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::create_symlink("../dotfiles/settings.json", file);
-    RecordedLines log;
-    FileUserDefaults store(file, log.sink());
-    store.set("b", std::int64_t{2});
-    store.set("c", std::int64_t{3});
+    const std::filesystem::path dotfiles = temporary.path() / "dotfiles";
+    const std::filesystem::path missing = dotfiles / "settings.json";
+    const std::filesystem::path hop = dotfiles / "hop.json";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string line;
+    } rows[] = {
+        {"a link to nothing",
+         [&] { std::filesystem::create_symlink("../dotfiles/settings.json", file); },
+         "Tessaline: settings link " + file.string() + " pointed to " + missing.string() +
+             ", which does not exist; it is now a plain file holding the settings"},
+        {"a chain of links that ends in nothing",
+         [&] {
+             std::filesystem::create_symlink("../dotfiles/hop.json", file);
+             std::filesystem::create_symlink("settings.json", hop);
+         },
+         "Tessaline: settings link " + file.string() + " pointed, through " + hop.string() +
+             ", to " + missing.string() +
+             ", which does not exist; it is now a plain file holding the settings"},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::remove_all(dotfiles);
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::create_directories(dotfiles);
+        row.plant();
+        RecordedLines log;
+        FileUserDefaults store(file, log.sink());
+        store.set("b", std::int64_t{2});
+        store.set("c", std::int64_t{3});
 
-    EXPECT_EQ(log.all(), std::vector<std::string>{"Tessaline: settings link " + file.string() +
-                                                  " pointed to " + target.string() +
-                                                  ", which does not exist; it is now a plain file "
-                                                  "holding the settings"});
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
-    EXPECT_FALSE(std::filesystem::exists(target));
-    const FileUserDefaults reader(file);
-    EXPECT_EQ(reader.integerForKey("b"), 2);
-    EXPECT_EQ(reader.integerForKey("c"), 3);
+        EXPECT_EQ(log.all(), std::vector<std::string>{row.line}) << row.name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)))
+            << row.name;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << row.name;
+        const FileUserDefaults reader(file);
+        EXPECT_EQ(reader.integerForKey("b"), 2) << row.name;
+        EXPECT_EQ(reader.integerForKey("c"), 3) << row.name;
+    }
 }
 
 // A file that cannot be read for now (here an I/O error: a link to this process's own memory
