@@ -4,6 +4,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/PendingDefaultsChanges.h"
 #include "platform/QueuedFileLock.h"
+#include "platform/SymbolicLinks.h"
 #include "platform/UserDefaultsFileCodec.h"
 
 #include <nlohmann/json.hpp>
@@ -41,36 +42,15 @@ std::string utcStamp() {
     return std::string(text.data(), length);
 }
 
-// A read that fails for want of permission fails again; any other failure (no descriptor
-// left, an I/O error, a file replaced at every look) may pass at the next try.
-bool passesLater(int error) {
-    return error != EACCES && error != EPERM;
-}
-
-// Where a write of the settings file goes: the target of a link at its path, so the link stays;
-// a link to nothing is replaced by the file.
-std::filesystem::path writtenPath(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) {
-        return path;
-    }
-    auto target = std::filesystem::canonical(path, error);
-    return error ? path : target;
-}
-
-// What a link at the path points to, from the link's folder; none for anything but a link.
-std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(path, error);
-    if (error) {
-        return std::nullopt;
-    }
-    return (path.parent_path() / target).lexically_normal();
+// Something that is no lock file of ours sits at the lock's path (a link, a folder, a device,
+// another user's file): it stays so, unlike a lock file that cannot be made or opened for now.
+bool noLockFile(int error) {
+    return error == ELOOP || error == EISDIR || error == ENXIO || error == EINVAL;
 }
 
 } // namespace
 
-// The file, what was last read of it and the changes that wait for its lock. Every member is
+// The file, what was last read of it and the changes that wait to be written. Every member is
 // used with `mutex` held.
 class FileUserDefaults::File : public std::enable_shared_from_this<File> {
 public:
@@ -85,6 +65,7 @@ public:
                                         std::chrono::milliseconds lockWait);
     std::optional<DefaultsValue> stored(std::string_view key);
     void synchronize(std::chrono::milliseconds endWait);
+    void observeWaitingKeys(WaitingKeysObserver observer);
     // After `synchronize`: the waiting thread is left to end on its own when it still waits.
     void release();
 
@@ -126,11 +107,26 @@ private:
     // Starts the thread that waits for the lock and writes what waits then.
     void startWaiting();
     void waitForTurn();
-    // Replaces the file (a link's target) with `contents`; false, with a line, when it failed.
-    bool writeLocked(const UserDefaultsFileContents& contents);
+    // What could not be locked, read or written, and why.
+    struct Failure {
+        enum class Step { lock, read, write } step;
+        std::string file;
+        int error = 0;
+    };
+    // Replaces the file (a link's target) with `contents`; none when done, else what failed.
+    std::optional<Failure> writeLocked(const UserDefaultsFileContents& contents);
+    void addWaiting(std::string_view key, const DefaultsChange& change, Kind kind,
+                    const DefaultsCondition& applies);
+    // After the lock, a read or a write failed for a reason that may pass: what waits keeps
+    // waiting for the next write or the end, and one line tells of the changes that no such
+    // line told of yet.
+    void keepWaiting(const Failure& failure);
+    // Tells the observer the waiting keys when they are not what it was last told.
+    void tellWaitingKeys();
     // A file met on the way to the settings, with the link it was reached through.
     std::string shown(const std::filesystem::path& met) const;
-    void reportDroppedWrite(std::string_view reason, const std::string& file, int error) const;
+    // The write is dropped: no write goes ahead without the lock.
+    void reportUnlocked(const QueuedFileLock& lock) const;
     void report(const std::string& line) const;
 
     const std::filesystem::path lockPath;
@@ -150,6 +146,12 @@ private:
     std::thread waiter;
     // A line said that changes wait: the line that they are saved follows.
     bool saidKept = false;
+    // A change waits that no line about a failed lock, read or write has told of.
+    bool untold = false;
+    // Why what waits was not written at its last try, for the end to say.
+    std::string unsavedBecause;
+    WaitingKeysObserver waitingKeysObserver;
+    std::string toldKeys;
 };
 
 std::optional<DefaultsValue> FileUserDefaults::File::change(std::string_view key,
@@ -160,27 +162,38 @@ std::optional<DefaultsValue> FileUserDefaults::File::change(std::string_view key
     std::error_code error;
     std::filesystem::create_directories(filePath.parent_path(), error);
     // While a thread waits for the lock, later changes join what waits without waiting again.
+    std::optional<Failure> notLocked;
     if (!waiting) {
         const QueuedFileLock lock(lockPath, QueuedFileLock::Wait::none);
         if (lock.held()) {
-            return commitLocked(key, &change, kind, applies);
+            auto seen = commitLocked(key, &change, kind, applies);
+            tellWaitingKeys();
+            return seen;
         }
-        if (!lock.heldElsewhere()) {
+        if (!lock.heldElsewhere() && noLockFile(lock.error)) {
             // Without the lock another process could replace the file between our read and
             // our rename, and one of the two changes would be lost unseen.
-            reportDroppedWrite("cannot lock", lock.failedPath.string(), lock.error);
+            reportUnlocked(lock);
             refreshIfChanged();
             return pending.applied(key, cache.value(key));
         }
-        heldFile = lock.failedPath;
+        if (lock.heldElsewhere()) {
+            heldFile = lock.failedPath;
+        } else {
+            notLocked = Failure{Failure::Step::lock, lock.failedPath.string(), lock.error};
+        }
     }
     refreshIfChanged();
     auto seen = pending.applied(key, cache.value(key));
     if (!applies(seen)) {
         return seen; // for the caller to decide what becomes of it, as when nothing waits
     }
-    pending.add(key, change, kind, applies);
-    if (waiting) {
+    addWaiting(key, change, kind, applies);
+    if (notLocked) {
+        keepWaiting(*notLocked); // the next change or the end tries the lock again
+    }
+    tellWaitingKeys();
+    if (waiting || notLocked) {
         return seen;
     }
     startWaiting();
@@ -204,17 +217,25 @@ void FileUserDefaults::File::synchronize(std::chrono::milliseconds endWait) {
         return;
     }
     if (!waiting) {
-        startWaiting(); // what waits for a file that could not be read gets one more try
+        startWaiting(); // what waits for a file that could not be read or written gets one more try
     }
     if (!settled.wait_for(guard, endWait, [&] { return !waiting; })) {
         report("Tessaline: settings not saved: another process still holds " + heldFile.string() +
                "; lost: " + pending.keys());
     } else if (!pending.empty()) {
-        report("Tessaline: settings not saved: cannot read " + filePath.string() +
-               "; lost: " + pending.keys());
+        report("Tessaline: settings not saved: " + unsavedBecause + "; lost: " + pending.keys());
     }
     pending.clear();
     saidKept = false;
+    untold = false;
+    tellWaitingKeys();
+}
+
+void FileUserDefaults::File::observeWaitingKeys(WaitingKeysObserver observer) {
+    const std::lock_guard guard(mutex);
+    waitingKeysObserver = std::move(observer);
+    toldKeys.clear();
+    tellWaitingKeys();
 }
 
 void FileUserDefaults::File::release() {
@@ -249,10 +270,14 @@ void FileUserDefaults::File::waitForTurn() {
     if (!pending.empty()) {
         if (lock->held()) {
             commitLocked({}, nullptr, Kind::update, anyValue);
-        } else {
-            reportDroppedWrite("cannot lock", lock->failedPath.string(), lock->error);
+        } else if (noLockFile(lock->error)) {
+            reportUnlocked(*lock);
             pending.clear();
+            untold = false;
+        } else {
+            keepWaiting({Failure::Step::lock, lock->failedPath.string(), lock->error});
         }
+        tellWaitingKeys();
     }
     // Let go of the lock before the mutex, so that no change of this process finds it held.
     lock.reset();
@@ -264,56 +289,86 @@ std::optional<DefaultsValue>
 FileUserDefaults::File::commitLocked(std::string_view key, const DefaultsChange* change, Kind kind,
                                      const DefaultsCondition& applies) {
     if (!load(true)) {
-        const int error = errno;
+        // Writing without the file's current contents would drop every other key in it.
+        const Failure failure{Failure::Step::read, filePath.string(), errno};
         const auto seen = pending.applied(key, cache.value(key));
-        if (!passesLater(error)) {
-            // Writing without the file's current contents would drop every other key in it.
-            reportDroppedWrite("cannot read", filePath.string(), error);
-            pending.clear();
-            return seen;
-        }
         if (change && applies(seen)) {
-            pending.add(key, *change, kind, applies);
+            addWaiting(key, *change, kind, applies);
         }
-        // Only what waits is said to wait: a refused change is its caller's to decide.
-        if (!pending.empty() && !saidKept) {
-            saidKept = true;
-            report("Tessaline: settings change kept in memory until " + filePath.string() +
-                   " can be read: " + std::strerror(error));
-        }
+        keepWaiting(failure);
         return seen;
     }
     UserDefaultsFileContents contents = cache;
     const auto waited = pending.applyAll(contents);
-    bool changed = waited.changed;
-    pending.clear();
     // Whoever made such a change decided from another value and cannot be asked again.
     if (!waited.refusedKeys.empty()) {
         report("Tessaline: settings change not saved: the value of " + waited.refusedKeys + " in " +
                filePath.string() + " is not one the change can be applied to");
     }
     const auto seen = change ? contents.value(key) : std::nullopt;
-    if (change && applies(seen)) {
+    const bool applied = change && applies(seen);
+    bool changed = waited.changed;
+    if (applied) {
         auto value = (*change)(seen);
         if (value != seen) {
             contents.put(key, std::move(value));
             changed = true;
         }
     }
-    if (!changed) {
-        return seen;
-    }
-    // A failed write leaves the file as it was; this process still reads its change until the
-    // file changes on disk.
-    if (writeLocked(contents)) {
-        loadedStamp = currentStamp();
-        if (saidKept) {
-            report("Tessaline: settings changes kept in memory are saved in " + filePath.string());
+    if (changed) {
+        // The change waits, as for a held lock, and reads keep giving it.
+        if (const auto failure = writeLocked(contents)) {
+            if (applied) {
+                addWaiting(key, *change, kind, applies);
+            }
+            keepWaiting(*failure);
+            return seen;
         }
+        loadedStamp = currentStamp();
+        cache = std::move(contents);
+    }
+    // What waited is in the file now.
+    if (saidKept && !pending.empty()) {
+        report("Tessaline: settings changes kept in memory are saved in " + filePath.string());
     }
     saidKept = false;
-    cache = std::move(contents);
+    untold = false;
+    pending.clear();
     return seen;
+}
+
+void FileUserDefaults::File::addWaiting(std::string_view key, const DefaultsChange& change,
+                                        Kind kind, const DefaultsCondition& applies) {
+    pending.add(key, change, kind, applies);
+    untold = true;
+}
+
+void FileUserDefaults::File::keepWaiting(const Failure& failure) {
+    using Step = Failure::Step;
+    const std::string verb = failure.step == Step::lock   ? "lock"
+                             : failure.step == Step::read ? "read"
+                                                          : "write";
+    const std::string done = failure.step == Step::lock   ? "locked"
+                             : failure.step == Step::read ? "read"
+                                                          : "written";
+    const std::string why = std::strerror(failure.error);
+    unsavedBecause = "cannot " + verb + " " + failure.file + ": " + why;
+    if (untold) {
+        untold = false;
+        saidKept = true;
+        report("Tessaline: settings change kept in memory until " + failure.file + " can be " +
+               done + ": " + why);
+    }
+}
+
+void FileUserDefaults::File::tellWaitingKeys() {
+    if (!waitingKeysObserver) {
+        return;
+    }
+    if (auto keys = pending.keys(); keys != toldKeys) {
+        toldKeys = std::move(keys);
+        waitingKeysObserver(toldKeys);
+    }
 }
 
 std::optional<FileUserDefaults::File::FileStamp> FileUserDefaults::File::currentStamp() const {
@@ -386,7 +441,7 @@ bool FileUserDefaults::File::load(bool fileLocked) {
 void FileUserDefaults::File::keepAsideLocked(std::string_view reason, bool usersFile) {
     // A dotfile manager's link keeps pointing at its file; anything else (a pipe, a link to a
     // device) is no file of the user's to keep, so what is at the path goes.
-    const std::filesystem::path bad = usersFile ? writtenPath(filePath) : filePath;
+    const std::filesystem::path bad = usersFile ? SymbolicLinks::resolved(filePath) : filePath;
     const std::string base = bad.string() + ".corrupt-" + utcStamp();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
@@ -414,25 +469,27 @@ void FileUserDefaults::File::keepAsideLocked(std::string_view reason, bool users
     }
 }
 
-bool FileUserDefaults::File::writeLocked(const UserDefaultsFileContents& contents) {
-    const std::filesystem::path target = writtenPath(filePath);
+std::optional<FileUserDefaults::File::Failure>
+FileUserDefaults::File::writeLocked(const UserDefaultsFileContents& contents) {
+    const std::filesystem::path target = SymbolicLinks::resolved(filePath);
     // A link at the path is written through unless it leads nowhere: then the file replaces it.
-    const auto missingTarget = target == filePath ? linkTarget(filePath) : std::nullopt;
+    const auto dangling = target == filePath ? SymbolicLinks::danglingEnd(filePath) : std::nullopt;
     // Every writer of this file replaces it holding the lock, so a temporary file beside it
     // now is one that a killed writer left.
     FileReplacement::removeStaleTemporaries(target);
     const int error =
         FileReplacement::replace(target, UserDefaultsFileCodec::encode(contents), 0600);
     if (error != 0) {
-        reportDroppedWrite("cannot write", shown(target), error);
-        return false;
+        return Failure{Failure::Step::write, shown(target), error};
     }
-    if (missingTarget) {
-        report("Tessaline: settings link " + filePath.string() + " pointed to " +
-               missingTarget->string() +
+    if (dangling) {
+        const std::string through =
+            dangling->link == filePath ? "" : ", through " + dangling->link.string() + ",";
+        report("Tessaline: settings link " + filePath.string() + " pointed" + through + " to " +
+               dangling->target.string() +
                ", which does not exist; it is now a plain file holding the settings");
     }
-    return true;
+    return std::nullopt;
 }
 
 std::string FileUserDefaults::File::shown(const std::filesystem::path& met) const {
@@ -440,15 +497,12 @@ std::string FileUserDefaults::File::shown(const std::filesystem::path& met) cons
                            : met.string() + " (linked from " + filePath.string() + ")";
 }
 
-void FileUserDefaults::File::reportDroppedWrite(std::string_view reason, const std::string& file,
-                                                int error) const {
-    std::string line = "Tessaline: settings change not saved: ";
-    line += reason;
-    line += ' ';
-    line += file;
-    if (error != 0) {
+void FileUserDefaults::File::reportUnlocked(const QueuedFileLock& lock) const {
+    std::string line =
+        "Tessaline: settings change not saved: cannot lock " + lock.failedPath.string();
+    if (lock.error != 0) {
         line += ": ";
-        line += std::strerror(error);
+        line += std::strerror(lock.error);
     }
     report(line);
 }
@@ -516,6 +570,10 @@ std::optional<DefaultsValue> FileUserDefaults::updateIf(std::string_view key,
 
 void FileUserDefaults::synchronize() {
     file->synchronize(endWait);
+}
+
+void FileUserDefaults::observeWaitingKeys(WaitingKeysObserver observer) {
+    file->observeWaitingKeys(std::move(observer));
 }
 
 std::optional<DefaultsValue> FileUserDefaults::storedObject(std::string_view key) const {

@@ -18,15 +18,18 @@ namespace platform {
 // writer killed mid-write left beside the file are removed by the next write. A settings file
 // that is a symbolic link is written through: its target is replaced in the target's folder
 // and the link stays; a link to nothing is replaced by the file, with a line. No write goes ahead
-// without the lock: when the lock file cannot be opened and locked (a symbolic link at its path, a
-// file of another user) the write is dropped and reported.
+// without the lock: when something that is no lock file of ours sits at its path (a symbolic
+// link, a folder, another user's file) the write is dropped and reported.
 //
 // A lock that another process holds is waited for on a thread of the store's own, which takes
 // it the moment it frees. The caller waits a bounded time for that; past it the change waits
 // in memory, where reads see it, and later changes join it without waiting. What waits is kept
 // as the change it is and applied to the file's contents of the moment it is written, so no
-// change of another process is overwritten. `synchronize` (and the store's end) waits for it a
-// bounded time once more and names every key it could not save.
+// change of another process is overwritten. A change that cannot be written for now (the lock
+// file cannot be opened, the file cannot be read or its write fails: no right to write, a
+// read-only or full file system) waits in the same way, with one line for each such change, and
+// the next change that can be written saves it. `synchronize` (and the store's end) tries once
+// more, waiting for a held lock a bounded time, and names every key it could not save.
 //
 // Reads are served from memory and reload the file when it changed on disk. The file is read
 // only when it is a regular file of this user (a symbolic link to one counts) of at most
@@ -36,9 +39,8 @@ namespace platform {
 // JSON, not a JSON object, or no such file reads as empty and is renamed to
 // "<file>.corrupt-<UTC time>" before anything else is written, with a line saying why and where
 // it went (for a link to a file of this user, that file is renamed beside itself and the link
-// stays); one that cannot be renamed stays, with a line once. A file that exists but cannot be read
-// at the moment is left alone: reads keep what was last loaded; a change then waits in memory for
-// the next write that can read the file, or is dropped and reported when this user may not read it.
+// stays); one that cannot be renamed stays, with a line once. A file that exists but cannot be
+// read at the moment is left alone: reads keep what was last loaded.
 class FileUserDefaults final : public UserDefaults {
 public:
     // Where a dropped, delayed or late write and a file kept aside are reported, one line
@@ -72,6 +74,7 @@ public:
     std::optional<DefaultsValue> updateIf(std::string_view key, const DefaultsCondition& applies,
                                           const DefaultsChange& change) override;
     void synchronize() override;
+    void observeWaitingKeys(WaitingKeysObserver observer) override;
 
 protected:
     std::optional<DefaultsValue> storedObject(std::string_view key) const override;

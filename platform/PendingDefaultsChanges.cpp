@@ -50,14 +50,13 @@ PendingDefaultsChanges::applied(std::string_view key, const std::optional<Defaul
 }
 
 PendingDefaultsChanges::Outcome
-PendingDefaultsChanges::applyAll(UserDefaultsFileContents& contents) const {
+PendingDefaultsChanges::applyAll(UserDefaultsFileContents& contents) {
     Outcome outcome;
-    for (const auto& ofKey : byKey) {
-        bool refused = false;
-        for (const auto& change : ofKey.changes) {
+    for (auto& ofKey : byKey) {
+        std::vector<Change> kept;
+        for (auto& change : ofKey.changes) {
             const auto stored = contents.value(ofKey.key);
             if (!change.applies(stored)) {
-                refused = true;
                 continue;
             }
             auto value = change.change(stored);
@@ -65,9 +64,20 @@ PendingDefaultsChanges::applyAll(UserDefaultsFileContents& contents) const {
                 contents.put(ofKey.key, std::move(value));
                 outcome.changed = true;
             }
+            kept.push_back(std::move(change));
         }
+        const bool refused = kept.size() != ofKey.changes.size();
+        ofKey.changes = std::move(kept);
         if (refused) {
             appendKey(outcome.refusedKeys, ofKey.key);
+            ofKey.lastAnswer.reset();
+        }
+    }
+    if (!outcome.refusedKeys.empty()) {
+        std::erase_if(byKey, [](const KeyChanges& ofKey) { return ofKey.changes.empty(); });
+        indexOfKey.clear();
+        for (std::size_t index = 0; index < byKey.size(); ++index) {
+            indexOfKey.emplace(byKey[index].key, index);
         }
     }
     return outcome;

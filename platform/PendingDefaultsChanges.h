@@ -40,8 +40,10 @@ public:
         // The keys whose changes met a value they do not accept, as `keys` names them.
         std::string refusedKeys;
     };
-    // Applies every waiting change to `contents`, in order.
-    Outcome applyAll(UserDefaultsFileContents& contents) const;
+    // Applies every waiting change to `contents`, in order. A change that meets a value it does
+    // not accept is dropped (its caller decided from another value), and the later changes of
+    // its key still apply; the others keep waiting until `clear`, as the write may fail.
+    Outcome applyAll(UserDefaultsFileContents& contents);
     // The keys of the waiting changes, each once, in order, separated by ", ".
     std::string keys() const;
 

@@ -1,5 +1,6 @@
 #include "platform/FileUserDefaults.h"
 
+#include "tests/defaults/FileDefaultsTesting.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -33,10 +35,7 @@
 namespace {
 
 using namespace platform;
-
-void writeFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
+using namespace FileDefaultsTesting;
 
 // Caps the address space of this process at what it maps now and `more` bytes, so that a read
 // without end fails soon (in a child process).
@@ -66,53 +65,6 @@ std::optional<int> makeUnwritable(const std::filesystem::path& folder) {
         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     return mounted ? std::optional<int>(EROFS) : std::nullopt;
 }
-
-// The lines a store reports, from whichever thread it reports them.
-class RecordedLines {
-public:
-    FileUserDefaults::FailureLog sink() {
-        return [this](std::string_view line) {
-            const std::lock_guard guard(mutex);
-            lines.emplace_back(line);
-        };
-    }
-    std::vector<std::string> all() const {
-        const std::lock_guard guard(mutex);
-        return lines;
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-// Looks again every millisecond until the condition holds; a condition that never holds ends
-// in the test's timeout.
-void eventually(const std::function<bool()>& condition) {
-    while (!condition()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool mentions(const std::string& line, std::string_view word) {
-    return line.find(word) != std::string::npos;
-}
-
-class FileUserDefaultsTest : public testing::Test {
-protected:
-    std::vector<std::filesystem::path> keptAside() const {
-        std::vector<std::filesystem::path> found;
-        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
-            if (entry.path().filename().string().starts_with("defaults.json.corrupt-")) {
-                found.push_back(entry.path());
-            }
-        }
-        return found;
-    }
-
-    TemporaryFolder temporary;
-    const std::filesystem::path file = temporary.path() / "config" / "defaults.json";
-};
 
 TEST_F(FileUserDefaultsTest, WritesTheFileWithMode0600AndNoLeftovers) {
     ::umask(022);
@@ -659,9 +611,9 @@ TEST_F(FileUserDefaultsTest, ALinkToAFileThatIsNoSettingsObjectStaysALink) {
 
 // A link whose target is no settings object, in a folder that cannot be written, can neither
 // keep that file aside nor be written through: one line says that the file could not be kept
-// aside and why, and each write that fails names that file and the link. The changes stay in
-// memory for this process, and the file and the link as they were. The store runs in a child,
-// which may make the folder a read-only mount of its own.
+// aside and why, and each change refused at its write names that file and the link. The
+// changes wait in memory for this process, and the file and the link stay as they were. The store
+// runs in a child, which may make the folder a read-only mount of its own.
 TEST_F(FileUserDefaultsTest, ALinkIntoAFolderThatCannotBeWrittenNamesItsTarget) {
     const std::filesystem::path target = temporary.path() / "dotfiles" / "settings.json";
     const std::filesystem::path lines = temporary.path() / "lines";
@@ -716,7 +668,7 @@ TEST_F(FileUserDefaultsTest, ALinkIntoAFolderThatCannotBeWrittenNamesItsTarget) 
                 said[0].ends_with(": " + why + "; it is not valid JSON"))
         << said[0];
     const std::string notWritten =
-        "Tessaline: settings change not saved: cannot write " + shown + ": " + why;
+        "Tessaline: settings change kept in memory until " + shown + " can be written: " + why;
     EXPECT_EQ(said[1], notWritten);
     EXPECT_EQ(said[2], notWritten);
     EXPECT_EQ(TemporaryFolder::read(target), bad);
@@ -724,26 +676,49 @@ TEST_F(FileUserDefaultsTest, ALinkIntoAFolderThatCannotBeWrittenNamesItsTarget) 
 }
 
 // A link to nothing is replaced by a plain file holding the settings, and one line says so,
-// naming the link and where it pointed.
+// naming the link and where it pointed; at the end of a chain of links, the link that points
+// nowhere too.
 TEST_F(FileUserDefaultsTest, ALinkToNothingBecomesAPlainFileWithALine) {
-    const std::filesystem::path target = temporary.path() / "dotfiles" / "settings.json";
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::create_symlink("../dotfiles/settings.json", file);
-    RecordedLines log;
-    FileUserDefaults store(file, log.sink());
-    store.set("b", std::int64_t{2});
-    store.set("c", std::int64_t{3});
+    const std::filesystem::path dotfiles = temporary.path() / "dotfiles";
+    const std::filesystem::path missing = dotfiles / "settings.json";
+    const std::filesystem::path hop = dotfiles / "hop.json";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string line;
+    } rows[] = {
+        {"a link to nothing",
+         [&] { std::filesystem::create_symlink("../dotfiles/settings.json", file); },
+         "Tessaline: settings link " + file.string() + " pointed to " + missing.string() +
+             ", which does not exist; it is now a plain file holding the settings"},
+        {"a chain of links that ends in nothing",
+         [&] {
+             std::filesystem::create_symlink("../dotfiles/hop.json", file);
+             std::filesystem::create_symlink("settings.json", hop);
+         },
+         "Tessaline: settings link " + file.string() + " pointed, through " + hop.string() +
+             ", to " + missing.string() +
+             ", which does not exist; it is now a plain file holding the settings"},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::remove_all(dotfiles);
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::create_directories(dotfiles);
+        row.plant();
+        RecordedLines log;
+        FileUserDefaults store(file, log.sink());
+        store.set("b", std::int64_t{2});
+        store.set("c", std::int64_t{3});
 
-    EXPECT_EQ(log.all(), std::vector<std::string>{"Tessaline: settings link " + file.string() +
-                                                  " pointed to " + target.string() +
-                                                  ", which does not exist; it is now a plain file "
-                                                  "holding the settings"});
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
-    EXPECT_FALSE(std::filesystem::exists(target));
-    const FileUserDefaults reader(file);
-    EXPECT_EQ(reader.integerForKey("b"), 2);
-    EXPECT_EQ(reader.integerForKey("c"), 3);
+        EXPECT_EQ(log.all(), std::vector<std::string>{row.line}) << row.name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)))
+            << row.name;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << row.name;
+        const FileUserDefaults reader(file);
+        EXPECT_EQ(reader.integerForKey("b"), 2) << row.name;
+        EXPECT_EQ(reader.integerForKey("c"), 3) << row.name;
+    }
 }
 
 // A file that cannot be read for now (here an I/O error: a link to this process's own memory
@@ -771,17 +746,17 @@ TEST_F(FileUserDefaultsTest, AReadThatFailsForNowKeepsTheChange) {
 }
 
 // A file that this process may not read must not be taken for a corrupt one and moved aside,
-// nor replaced by a file holding only the new key. The child drops root first, since root
-// reads the file whatever its mode, and the file is the child's own while it runs.
-TEST_F(FileUserDefaultsTest, FileThatCannotBeReadIsLeftAlone) {
+// nor replaced by a file holding only the new key: the change waits, and reads give it, until
+// the user gives the right back; the next change then saves both into the file. The child drops
+// root first, since root reads the file whatever its mode, and the file is the child's own.
+TEST_F(FileUserDefaultsTest, AFileThatMayNotBeReadIsLeftAloneAndTheChangeWaits) {
     constexpr uid_t nobody = 65534;
     const uid_t self = ::geteuid();
     std::filesystem::create_directories(file.parent_path());
     // The folders open to the child, the file closed to it.
     std::filesystem::permissions(temporary.path(), std::filesystem::perms::all);
     std::filesystem::permissions(file.parent_path(), std::filesystem::perms::all);
-    const std::string original = R"({"a": 1, "b": true})";
-    writeFile(file, original);
+    writeFile(file, R"({"a": 1, "b": true})");
     std::filesystem::permissions(file, std::filesystem::perms::none);
     ASSERT_EQ(::chown(file.c_str(), self == 0 ? nobody : self, static_cast<gid_t>(-1)), 0);
     const pid_t child = ::fork();
@@ -790,24 +765,19 @@ TEST_F(FileUserDefaultsTest, FileThatCannotBeReadIsLeftAlone) {
         if (self == 0 && ::setuid(nobody) != 0) {
             ::_exit(2);
         }
-        FileUserDefaults store(file);
+        FileUserDefaults store(file, [](std::string_view) {});
         store.set("c", std::int64_t{3});
-        ::_exit(store.objectForKey("a") == std::nullopt ? 0 : 1);
+        const bool waits = store.integerForKey("c") == 3 && !store.objectForKey("a");
+        ::chmod(file.c_str(), 0600);
+        store.set("d", std::int64_t{4});
+        ::_exit(waits ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(::chown(file.c_str(), self, static_cast<gid_t>(-1)), 0);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
-    EXPECT_EQ(TemporaryFolder::read(file), original);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(nlohmann::json::parse(TemporaryFolder::read(file), nullptr, false),
+              nlohmann::json({{"a", 1}, {"b", true}, {"c", 3}, {"d", 4}}));
     EXPECT_TRUE(keptAside().empty());
-
-    // Once the file can be read again, writes merge into it as usual.
-    FileUserDefaults store(file);
-    store.set("c", std::int64_t{3});
-    EXPECT_EQ(FileUserDefaults(file).integerForKey("a"), 1);
-    EXPECT_EQ(FileUserDefaults(file).integerForKey("c"), 3);
 }
 
 // A lock file that cannot be ours (a link planted at its path, a directory) is never followed
