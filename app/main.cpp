@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
         },
         [] { return std::make_unique<DesktopWindow>(product->desktop()); }};
     appDelegate = std::make_unique<AppDelegate>(std::move(context));
-    TerminationSignals::quitApplicationOnSignal();
+    TerminationSignals::quitApplicationOnSignal(*platform::UserDefaults::standard());
 
     services.mainLoop.post([] {
         appDelegate->applicationDidFinishLaunching();

@@ -146,15 +146,17 @@ TEST(RacingCopiesTest, ALockFileHeldByAnotherUserFailsTheStart) {
 // A signal that ends the session (logout, `kill`, Ctrl-C, a closed terminal) ends the program as
 // its Quit does: settings written while another process held their lock (the first start's
 // keys) are saved once that lock frees, within the end's wait, and the program exits normally.
-// So does one request that arrives as two signals of a kind within milliseconds (a closing
-// terminal's shell passes SIGHUP on to its job and the kernel sends another as the shell ends;
-// `timeout` passes SIGTERM on to its command and then to its group), and a logout's SIGTERM
-// and SIGHUP, which count apart however far apart they come.
+// So does one request that arrives as two signals of a kind within milliseconds (`timeout`
+// passes SIGTERM on to its command and then to its group), a SIGHUP that comes again however
+// late (a closing terminal's shell passes it on to its job and the kernel sends another once the
+// shell has ended, after its EXIT trap), and a logout's SIGTERM and SIGHUP, which count apart
+// however far apart they come.
 TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
+    using std::chrono::milliseconds;
     const struct {
         const char* name;
         std::vector<int> signals;
-        std::chrono::seconds pause;
+        milliseconds pause;
         std::vector<std::string> runner;
     } rows[] = {
         {"SIGTERM", {SIGTERM}, {}, {}},
@@ -163,7 +165,9 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
         {"SIGTERM twice within milliseconds", {SIGTERM, SIGTERM}, {}, {}},
         {"SIGINT twice within milliseconds", {SIGINT, SIGINT}, {}, {}},
         {"SIGHUP twice within milliseconds", {SIGHUP, SIGHUP}, {}, {}},
-        {"SIGTERM, SIGHUP a second later", {SIGTERM, SIGHUP}, std::chrono::seconds(1), {}},
+        {"SIGHUP again 0.3 s later", {SIGHUP, SIGHUP}, milliseconds(300), {}},
+        {"SIGHUP again a second later", {SIGHUP, SIGHUP}, milliseconds(1000), {}},
+        {"SIGTERM, SIGHUP a second later", {SIGTERM, SIGHUP}, milliseconds(1000), {}},
         {"SIGTERM to timeout", {SIGTERM}, {}, {"/usr/bin/timeout", "-s", "KILL", "300"}},
     };
     for (const auto& row : rows) {
@@ -172,7 +176,7 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
         const auto run = startBehindSettingsLock(user, row.runner);
         ASSERT_TRUE(run);
         for (std::size_t sent = 0; sent < row.signals.size(); ++sent) {
-            std::this_thread::sleep_for(sent == 0 ? std::chrono::seconds(0) : row.pause);
+            std::this_thread::sleep_for(sent == 0 ? milliseconds(0) : row.pause);
             sendTaken(run->copy, row.signals[sent]);
         }
         stop(run->holder);
@@ -180,6 +184,7 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
         EXPECT_TRUE(holdsFirstRunSettings(user)) << TemporaryFolder::read(user.settingsFile());
+        EXPECT_EQ(count(user.errors(), "ended at once"), 0) << user.errors();
     }
 }
 
@@ -215,27 +220,41 @@ TEST(RacingCopiesTest, ASignalIgnoredAtStartStaysIgnored) {
         ::kill(copy, SIGTERM);
         const auto status = endOf(copy);
         ASSERT_TRUE(status);
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     }
 }
 
 // A second SIGTERM or SIGINT that a person sends after a pause ends the program at once, also
 // while its end waits (up to 10 s) for a settings lock that another process holds: it ends by
-// the signal before the lock frees.
+// the signal before the lock frees, and says so in one line. Half a second is a quick person's
+// second Ctrl-C, well past the quarter second within which a repeat is the same request.
 TEST(RacingCopiesTest, ASecondSignalEndsTheProgramAtOnce) {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(::strsignal(signal));
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        int signal;
+        milliseconds pause;
+    } rows[] = {
+        {"SIGTERM a second later", SIGTERM, milliseconds(1000)},
+        {"SIGINT a second later", SIGINT, milliseconds(1000)},
+        {"SIGINT half a second later", SIGINT, milliseconds(500)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         IsolatedUser user;
         const auto run = startBehindSettingsLock(user, {});
         ASSERT_TRUE(run);
-        sendTaken(run->copy, signal);
-        // A person's pause: far longer than the gap between two signals of one request.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ::kill(run->copy, signal);
+        sendTaken(run->copy, row.signal);
+        std::this_thread::sleep_for(row.pause);
+        ::kill(run->copy, row.signal);
         const auto status = endOf(run->copy);
         stop(run->holder);
         ASSERT_TRUE(status);
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << describeEnd(*status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal)
+            << describeEnd(*status);
+        const std::string said = std::string("ended at once by a repeated ") +
+                                 (row.signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        EXPECT_EQ(count(user.errors(), said), 1) << user.errors();
     }
 }
 
