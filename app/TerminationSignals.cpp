@@ -128,7 +128,21 @@ void noteSignal(int signal) {
     errno = saved;
 }
 
+void doNothing(int) {}
+
 } // namespace
+
+void failWritesToAGoneReader() {
+    struct sigaction inherited {};
+    if (::sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = doNothing;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 void quitApplicationOnSignal(platform::UserDefaults& defaults) {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -22,4 +22,11 @@ namespace Parlowen::TerminationSignals {
 // wait to be written.
 void quitApplicationOnSignal(platform::UserDefaults& defaults);
 
+// SIGPIPE ends nothing: a write to a pipe or socket whose reader is gone fails with EPIPE, and
+// the writer handles it. The X server's socket is one: when the display goes away, the program
+// then ends the way it does for a lost display, not by SIGPIPE halfway through a drawing. A
+// handler that does nothing rather than SIG_IGN, so that programs it starts get the default.
+// Before the application is made.
+void failWritesToAGoneReader();
+
 } // namespace Parlowen::TerminationSignals
