@@ -269,6 +269,8 @@ void AppDelegate::applicationWillTerminate() {
                          "Update")
             .error("the downloaded update was not installed: " + error->localizedDescription);
     }
+    // The preferences ask for the updater each time, so they find none from here on.
+    updater_.reset();
 }
 
 } // namespace Parlowen

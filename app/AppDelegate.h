@@ -59,7 +59,9 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // A later copy asked this one to come forward.
     void existingInstanceActivationRequested();
-    // The event loop has ended: a downloaded update waiting for quit is swapped in.
+    // The program ends, however it ends (its event loop returned, or its display is gone): a
+    // downloaded update waiting for quit is swapped in, then the updater ends (its work stops
+    // and its threads are joined). The windows are left for the delegate's destruction.
     void applicationWillTerminate();
 
     LaunchMode mode() const { return context_.mode; }

@@ -28,10 +28,14 @@ ProductServices::ProductServices()
 
 ProductServices::~ProductServices() {
     // The registry and the centre deliver on the loop and read the desktop; they go first.
+    endRunningCopy();
+    hotKeyRegistry_.reset();
+}
+
+void ProductServices::endRunningCopy() {
     registration_.reset();
     runningCopies_.reset();
     notifications_.reset();
-    hotKeyRegistry_.reset();
 }
 
 std::variant<std::unique_ptr<ProductServices>, std::string>

@@ -45,6 +45,10 @@ public:
     // Lists this process among the running copies, once it goes on as the one copy; asking it
     // to come forward runs `onActivate`.
     void registerRunningCopy(std::function<void()> onActivate);
+    // Takes this process off the running copies as it ends: its record and its notification
+    // socket go, with the threads and observers of both. Nothing uses the services afterwards
+    // but the destructor; a second call does nothing.
+    void endRunningCopy();
 
 private:
     ProductServices();

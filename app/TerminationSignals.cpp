@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "app/SignalSafeText.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -8,11 +10,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 namespace Parlowen::TerminationSignals {
 
@@ -22,11 +26,12 @@ using Nanoseconds = std::chrono::nanoseconds::rep;
 
 constexpr std::array kinds{SIGTERM, SIGINT, SIGHUP};
 
-// A repeat this soon after the first signal of its kind is the same request sent twice: a
-// closing terminal's shell passes SIGHUP on to its job and the kernel sends another as the
-// shell ends; `timeout` passes SIGTERM on to its command and then to its whole group. Those
-// come within milliseconds, which a loaded machine may stretch many times over; a person who
-// presses Ctrl-C again to insist takes half a second or more.
+// A SIGTERM or SIGINT this soon after the first of its kind is the same request sent twice:
+// `timeout` passes SIGTERM on to its command and then to its whole group, within milliseconds,
+// which a loaded machine may stretch many times over; a person who presses Ctrl-C again to
+// insist takes half a second or more. A SIGHUP is never a person insisting: a closing
+// terminal's shell passes it on to its job, and the kernel sends another once the shell has
+// ended, after its EXIT trap and its history write, however long they take.
 constexpr Nanoseconds sameRequest =
     std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
 
@@ -38,10 +43,64 @@ static_assert(std::atomic<Nanoseconds>::is_always_lock_free);
 
 int signalPipe[2] = {-1, -1};
 
+// The keys of the settings changes that still wait to be written, as the store last told them.
+SignalSafeText waitingKeys;
+
 Nanoseconds monotonicNow() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return std::chrono::nanoseconds(std::chrono::seconds(now.tv_sec)).count() + now.tv_nsec;
+}
+
+// Only async-signal-safe calls: the line is put together in place and written with write(2).
+class Line {
+public:
+    void add(std::string_view text) {
+        const std::size_t length = std::min(text.size(), bytes_.size() - length_);
+        std::copy_n(text.begin(), length, bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += length;
+    }
+    void write() const {
+        for (std::size_t written = 0; written < length_;) {
+            const ssize_t count =
+                ::write(STDERR_FILENO, bytes_.data() + written, length_ - written);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                return;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+    }
+
+private:
+    std::array<char, SignalSafeText::capacity + 128> bytes_{};
+    std::size_t length_ = 0;
+};
+
+// The one line of an end that does not wait: it names the settings changes that it loses, as
+// the store does when its own wait at the end runs out.
+void sayEndedAtOnce(int signal) {
+    const std::string_view name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    std::array<char, SignalSafeText::capacity> keys{};
+    const auto length = waitingKeys.read(keys);
+    Line line;
+    if (length && *length == 0) {
+        line.add("Tessaline: ended at once by a repeated ");
+        line.add(name);
+    } else if (length) {
+        line.add("Tessaline: settings not saved: ended at once by a repeated ");
+        line.add(name);
+        line.add("; lost: ");
+        line.add(std::string_view(keys.data(), *length));
+    } else {
+        line.add("Tessaline: ended at once by a repeated ");
+        line.add(name);
+        line.add("; any settings change still waiting to be saved is lost");
+    }
+    line.add("\n");
+    line.write();
 }
 
 // Only async-signal-safe calls.
@@ -57,9 +116,10 @@ void noteSignal(int signal) {
         const char byte = 1;
         // A full pipe already holds a quit to come.
         [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-    } else if (now - first > sameRequest) {
+    } else if (signal != SIGHUP && now - first > sameRequest) {
         // Asked again: the signal's default action ends the process as the handler returns
         // (the signal stays blocked until then), also while the end waits for a settings lock.
+        sayEndedAtOnce(signal);
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         ::sigaction(signal, &byDefault, nullptr);
@@ -68,12 +128,27 @@ void noteSignal(int signal) {
     errno = saved;
 }
 
+void doNothing(int) {}
+
 } // namespace
 
-void quitApplicationOnSignal() {
+void failWritesToAGoneReader() {
+    struct sigaction inherited {};
+    if (::sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = doNothing;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void quitApplicationOnSignal(platform::UserDefaults& defaults) {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
+    defaults.observeWaitingKeys([](std::string_view keys) { waitingKeys.publish(keys); });
     auto* notifier =
         new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {

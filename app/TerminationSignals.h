@@ -1,20 +1,32 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
+
 // SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl-C, a closed terminal) end the program the
 // way its Quit does, so that what the quit saves (settings changes still waiting for another
 // process's lock among them) is saved: the handler only writes to a pipe, which the main loop
 // reads before it quits the application.
 //
 // A signal that the process was started with ignored stays ignored (`nohup` ignores SIGHUP, a
-// background job of a non-interactive shell SIGINT), as shells and daemons expect. A repeat of
-// the same signal within a quarter second is the same request (a closed terminal sends SIGHUP
-// twice, `timeout` passes SIGTERM on twice) and changes nothing; a later one, a person asking
+// background job of a non-interactive shell SIGINT), as shells and daemons expect. A repeated
+// SIGHUP changes nothing, however late it comes: a closed terminal sends it twice, the second
+// once its shell has ended. A repeat of SIGTERM or SIGINT within a quarter second is the same
+// request (`timeout` passes SIGTERM on twice) and changes nothing; a later one, a person asking
 // again, ends the process at once by that signal, so that an end waiting for a held settings
-// lock, or a main loop that hangs, can still be stopped. Each kind counts apart: a logout's
-// SIGTERM and SIGHUP together still end the program as Quit does.
+// lock, or a main loop that hangs, can still be stopped. It says so in one line on standard
+// error, naming the settings changes that still waited and are lost. Each kind counts apart: a
+// logout's SIGTERM and SIGHUP together still end the program as Quit does.
 namespace Parlowen::TerminationSignals {
 
-// Once the application exists, on the main thread.
-void quitApplicationOnSignal();
+// Once the application exists, on the main thread. `defaults` tells which of its changes still
+// wait to be written.
+void quitApplicationOnSignal(platform::UserDefaults& defaults);
+
+// SIGPIPE ends nothing: a write to a pipe or socket whose reader is gone fails with EPIPE, and
+// the writer handles it. The X server's socket is one: when the display goes away, the program
+// then ends the way it does for a lost display, not by SIGPIPE halfway through a drawing. A
+// handler that does nothing rather than SIG_IGN, so that programs it starts get the default.
+// Before the application is made.
+void failWritesToAGoneReader();
 
 } // namespace Parlowen::TerminationSignals

@@ -11,6 +11,7 @@
 #include "Parlowen/Updates/SparkleUpdateSmokeRunner.h"
 #include "Parlowen/Updates/UpdaterController.h"
 #include "app/AppDelegate.h"
+#include "app/DisplayLoss.h"
 #include "app/LaunchDiagnostics.h"
 #include "app/LaunchMode.h"
 #include "app/ProductServices.h"
@@ -31,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -46,21 +48,64 @@ std::unique_ptr<AppDelegate> appDelegate;
 std::unique_ptr<ProductServices> product;
 std::unique_ptr<UpdateDialogPresenter> updatePresenter;
 std::unique_ptr<DesktopWindow> desktopWindow;
-std::thread searchWarmUp;
+// Joined by the end; a thread still running at exit is joined, never left to abort the exit.
+std::jthread searchWarmUp;
+// Set once an end has run: main's own, or the one of an exit() from inside the event loop.
+bool ended = false;
+std::thread::id mainThread;
 
-// Ends everything in order, the application last, so that no window outlives it.
-int finish(int status) {
+// The end's first part, whatever ends the program: work of our own stops, so that no thread of
+// ours outlives it (the search's warm-up; the updater, once a waiting update is swapped in).
+void stopOwnWork() {
     if (searchWarmUp.joinable()) {
         searchWarmUp.join();
     }
+    if (appDelegate) {
+        appDelegate->applicationWillTerminate();
+    }
+}
+
+// The end's last part, whatever ends the program: this copy leaves the running copies (its
+// record and notification socket), and settings changes that still wait for another process's
+// lock get their last, bounded chance. The windows, which use the copy's services, are gone or
+// never go.
+void leaveRunningCopiesAndSaveSettings() {
+    if (product) {
+        product->endRunningCopy();
+    }
+    platform::UserDefaults::standard()->synchronize();
+}
+
+// Ends everything in order, the application last, so that no window outlives it.
+int finish(int status) {
+    stopOwnWork();
     desktopWindow.reset();
     appDelegate.reset();
     updatePresenter.reset();
+    leaveRunningCopiesAndSaveSettings();
     product.reset();
-    // Settings changes that still wait for another process's lock get their last chance.
-    platform::UserDefaults::standard()->synchronize();
     application.reset();
+    ended = true;
     return status;
+}
+
+// When the connection to the display breaks, exit(1) is called from inside the event loop: by
+// Qt's X11 platform, or by Xlib's I/O error handler (see DisplayLoss). exit() would run the
+// destructors of the objects above: windows, the delegate and the application torn down under
+// Qt's own frames, with no display, beside threads of ours. So an exit() that comes on the main
+// thread before main's own end runs only what every end runs, and ends the process there with
+// exit()'s status, running no more destructors. glibc's on_exit() rather than atexit(): it
+// hands the status over.
+void endAtAnExitFromTheLoop(int status, void*) {
+    if (std::this_thread::get_id() != mainThread || ended) {
+        return;
+    }
+    ended = true;
+    stopOwnWork();
+    leaveRunningCopiesAndSaveSettings();
+    std::cout.flush();
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 bool choosesPlatform(const std::vector<std::string>& arguments) {
@@ -129,6 +174,7 @@ std::unique_ptr<StatusBarController> makeStatusBar(ProductServices& product) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mainThread = std::this_thread::get_id();
     const std::vector<std::string> arguments(argv, argv + argc);
     launchMode = detectLaunchMode(arguments);
     if (launchMode == LaunchMode::sentrySmoke) {
@@ -150,7 +196,11 @@ int main(int argc, char** argv) {
         }
     }
     TessalineAppearance::prepareEnvironment();
+    TerminationSignals::failWritesToAGoneReader();
     application = std::make_unique<QApplication>(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        DisplayLoss::sayItInOneLine();
+    }
     TessalineAppearance::install(*application);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -210,7 +260,10 @@ int main(int argc, char** argv) {
         },
         [] { return std::make_unique<DesktopWindow>(product->desktop()); }};
     appDelegate = std::make_unique<AppDelegate>(std::move(context));
-    TerminationSignals::quitApplicationOnSignal();
+    TerminationSignals::quitApplicationOnSignal(*platform::UserDefaults::standard());
+    // Registered once the application, the services and the delegate exist: exit() runs it
+    // before the destructor of every static made so far, Qt's own among them.
+    ::on_exit(endAtAnExitFromTheLoop, nullptr);
 
     services.mainLoop.post([] {
         appDelegate->applicationDidFinishLaunching();
@@ -220,7 +273,7 @@ int main(int argc, char** argv) {
         StatusBarController& hub = *appDelegate->statusBar();
         // The search's transliterator takes a large part of a second to build: not on the
         // first keystroke.
-        searchWarmUp = std::thread(QuickOpenSearchMatcher::warmUp);
+        searchWarmUp = std::jthread(QuickOpenSearchMatcher::warmUp);
         product->registerRunningCopy([] {
             if (desktopWindow) {
                 desktopWindow->raise();
@@ -247,7 +300,5 @@ int main(int argc, char** argv) {
             onboarding->window()->activateWindow();
         }
     });
-    const int status = QApplication::exec();
-    appDelegate->applicationWillTerminate();
-    return finish(status);
+    return finish(QApplication::exec());
 }

@@ -48,14 +48,16 @@ std::string composed(const std::string& text) {
 
 // Any script to Latin, then combining marks removed; false when ICU cannot. Building the
 // transliterator takes a large part of a second, so the process makes one, on first use, and
-// shares it: one instance must not run on two threads at once, hence the lock.
+// shares it: one instance must not run on two threads at once, hence the lock. It is never
+// destroyed: an exit() from inside the event loop (the display gone) runs the destructors of
+// statics made after start-up while the warm-up may still use it on its own thread.
 bool transliterateToLatin(icu::UnicodeString& text) {
     static std::mutex mutex;
-    static const std::unique_ptr<icu::Transliterator> transliterator = [] {
+    static icu::Transliterator* const transliterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
             "Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
+        return U_SUCCESS(status) ? made.release() : nullptr;
     }();
     if (!transliterator) {
         return false;

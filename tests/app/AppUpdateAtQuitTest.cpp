@@ -81,7 +81,7 @@ TEST_F(AppUpdateAtQuitTest, TheDownloadedUpdateIsInstalledWhenTheProgramQuits) {
 
     delegate.applicationWillTerminate();
     EXPECT_EQ(TemporaryFolder::read(installed() / "version.txt"), "2.0");
-    EXPECT_FALSE(updater.pendingUpdate().has_value());
+    EXPECT_EQ(delegate.updater(), nullptr) << "the updater ends with the program";
 }
 
 // A build with an update key but no feed address has nothing to check: no alert at launch, and

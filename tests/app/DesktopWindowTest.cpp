@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -250,6 +251,95 @@ TEST_F(DesktopWindowTest, AModifierLetGoUnseenIsLetGoWhenTheKeyboardMoves) {
     }
     monitors.removeMonitor(local);
     monitors.removeMonitor(global);
+}
+
+// Each modifier key pressed and let go in the window (which stands for the other apps) reaches
+// the global modifier-flag monitors with its own key code and flag: Ctrl is Command, Alt is
+// Option, Meta is Control and Shift is Shift.
+TEST_F(DesktopWindowTest, EachModifierKeyPressedInTheWindowReachesTheMonitors) {
+    using namespace platform;
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        CGKeyCode keyCode;
+        NSEventModifierFlags flag;
+    } rows[] = {
+        {"Command", Qt::Key_Control, Qt::ControlModifier, kVK_Command, NSEventModifierFlagCommand},
+        {"Option", Qt::Key_Alt, Qt::AltModifier, kVK_Option, NSEventModifierFlagOption},
+        {"Control", Qt::Key_Meta, Qt::MetaModifier, kVK_Control, NSEventModifierFlagControl},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, kVK_Shift, NSEventModifierFlagShift},
+    };
+    auto& monitors = desk.desktop.appServices().eventMonitors;
+    std::vector<std::pair<CGKeyCode, NSEventModifierFlags>> seen;
+    const ObserverToken global =
+        monitors.addGlobalMonitor(NSEventMaskFlagsChanged, [&](const NSEvent& event) {
+            seen.emplace_back(event.keyCode, event.deviceIndependentModifierFlags());
+        });
+    ASSERT_TRUE(tessaline::testing::showAndActivate(*window));
+    for (const auto& row : rows) {
+        seen.clear();
+        QTest::keyPress(window->windowHandle(), row.key, row.modifier);
+        QTest::keyRelease(window->windowHandle(), row.key, Qt::NoModifier);
+        desk.loop.runFor(std::chrono::milliseconds(0));
+        const std::vector<std::pair<CGKeyCode, NSEventModifierFlags>> pressedAndLetGo = {
+            {row.keyCode, row.flag}, {row.keyCode, 0}};
+        EXPECT_EQ(seen, pressedAndLetGo) << row.name;
+    }
+    monitors.removeMonitor(global);
+}
+
+// A key chord pressed in the window reaches the simulated Mac's hotkeys with every modifier held,
+// alone or together: Ctrl is Command, Alt is Option, Meta is Control and Shift is Shift. A key
+// held down repeats without pressing its hotkey again, as a Carbon hotkey fires once per press.
+TEST_F(DesktopWindowTest, AChordPressedInTheWindowFiresItsHotKeyOnce) {
+    using namespace platform;
+    constexpr std::uint32_t keyK = 40;
+    // Each chord is registered as the hotkey of the row's number; a repeating row presses a
+    // chord of a row before it.
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers held;
+        std::uint32_t carbon;
+        int repeats;
+        std::uint32_t hotKey;
+    } rows[] = {
+        {"Command", Qt::ControlModifier, cmdKey, 0, 1},
+        {"Option", Qt::AltModifier, optionKey, 0, 2},
+        {"Control", Qt::MetaModifier, controlKey, 0, 3},
+        {"Shift", Qt::ShiftModifier, shiftKey, 0, 4},
+        {"all four", Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier,
+         cmdKey | optionKey | controlKey | shiftKey, 0, 5},
+        {"Command held down, the key repeating", Qt::ControlModifier, cmdKey, 5, 1},
+    };
+    auto& hotKeys = desk.desktop.appServices().hotKeys;
+    std::vector<std::uint32_t> fired;
+    const auto handler = hotKeys.installEventHandler({kEventClassKeyboard, kEventHotKeyPressed},
+                                                     [&](const HotKeyEvent& event) {
+                                                         fired.push_back(event.hotKeyID.id);
+                                                         return noErr;
+                                                     });
+    ASSERT_EQ(handler.status, noErr);
+    for (const auto& row : rows) {
+        if (row.repeats == 0) {
+            const auto registered =
+                hotKeys.registerEventHotKey(keyK, row.carbon, {fourCharCode("test"), row.hotKey});
+            ASSERT_EQ(registered.status, noErr) << row.name;
+        }
+    }
+    ASSERT_TRUE(tessaline::testing::showAndActivate(*window));
+    for (const auto& row : rows) {
+        fired.clear();
+        for (int press = 0; press <= row.repeats; ++press) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_K, row.held, QStringLiteral("k"), press > 0);
+            QCoreApplication::sendEvent(window->windowHandle(), &key);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_K, row.held, QStringLiteral("k"));
+        QCoreApplication::sendEvent(window->windowHandle(), &release);
+        desk.loop.runFor(std::chrono::milliseconds(0));
+        EXPECT_EQ(fired, std::vector<std::uint32_t>{row.hotKey}) << row.name;
+    }
+    hotKeys.removeEventHandler(handler.handler);
 }
 
 // A window handed the keyboard that closes before it has taken it hands it on as well: closing

@@ -1,0 +1,191 @@
+#include "tests/app/ProgramCopies.h"
+
+#include "tests/support/ChildProcesses.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace ProgramCopies {
+
+std::vector<std::string> IsolatedUser::environment() const {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!text.starts_with("XDG_") && !text.starts_with("HOME=") &&
+            !text.starts_with("TESSALINE_") && !text.starts_with("QT_QPA_PLATFORM=") &&
+            !text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")) {
+            variables.push_back(text);
+        }
+    }
+    const auto folder = [this](const char* name) {
+        const auto path = home.path() / name;
+        std::filesystem::create_directories(path);
+        ::chmod(path.c_str(), 0700);
+        return path.string();
+    };
+    variables.push_back("HOME=" + home.path().string());
+    variables.push_back("XDG_DATA_HOME=" + folder("data"));
+    variables.push_back("XDG_CONFIG_HOME=" + folder("config"));
+    variables.push_back("XDG_STATE_HOME=" + folder("state"));
+    variables.push_back("XDG_RUNTIME_DIR=" + folder("runtime"));
+    variables.push_back("TESSALINE_DIAGNOSTICS_DIR=" + folder("diagnostics"));
+    variables.push_back(display ? "DISPLAY=" + *display : "QT_QPA_PLATFORM=offscreen");
+    return variables;
+}
+
+std::filesystem::path IsolatedUser::settingsFile() const {
+    return home.path() / "config" / "tessaline" / "defaults.json";
+}
+
+std::filesystem::path IsolatedUser::runningCopiesFolder() const {
+    return home.path() / "runtime" / "tessaline";
+}
+
+std::string IsolatedUser::launchLines() const {
+    return TemporaryFolder::read(home.path() / "diagnostics" / "tessaline-launch.txt");
+}
+
+std::string IsolatedUser::errors() const {
+    return TemporaryFolder::read(home.path() / "errors.txt");
+}
+
+pid_t IsolatedUser::launch(std::initializer_list<int> ignored,
+                           std::vector<std::string> runner) const {
+    std::vector<std::string> variables = environment();
+    std::vector<char*> env;
+    for (std::string& variable : variables) {
+        env.push_back(variable.data());
+    }
+    env.push_back(nullptr);
+    runner.push_back(TESSALINE_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : runner) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string errorsPath = home.path() / "errors.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction action {};
+            action.sa_handler = SIG_DFL;
+            for (const int ignoredSignal : ignored) {
+                if (ignoredSignal == signal) {
+                    action.sa_handler = SIG_IGN;
+                }
+            }
+            ::sigaction(signal, &action, nullptr);
+        }
+        const int errors =
+            ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (errors >= 0) {
+            ::dup2(errors, STDERR_FILENO);
+        }
+        ::execve(argv[0], argv.data(), env.data());
+        ::_exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    return pid;
+}
+
+int count(const std::string& text, const std::string& word) {
+    int found = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
+             std::chrono::milliseconds pause) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
+void stop(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool inSignalMask(pid_t pid, const std::string& mask, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(mask)) {
+            return (std::stoull(line.substr(mask.size()), nullptr, 16) >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
+void sendTaken(pid_t pid, int signal) {
+    ::kill(pid, signal);
+    waitFor([&] { return !inSignalMask(pid, "ShdPnd:", signal); }, std::chrono::seconds(20),
+            std::chrono::milliseconds(1));
+}
+
+std::optional<int> endOf(pid_t pid) {
+    int status = -1;
+    if (waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                std::chrono::seconds(60))) {
+        return status;
+    }
+    stop(pid);
+    return std::nullopt;
+}
+
+std::string describeEnd(int status) {
+    return WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                             : "ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+bool wentOnAsProduct(const IsolatedUser& user) {
+    return waitFor([&] { return count(user.launchLines(), "event=product") == 1; },
+                   std::chrono::seconds(60));
+}
+
+std::optional<CopyBehindSettingsLock> startBehindSettingsLock(const IsolatedUser& user,
+                                                              std::vector<std::string> runner) {
+    const auto settings = user.settingsFile();
+    std::filesystem::create_directories(settings.parent_path());
+    const std::string lock = settings.string() + ".lock";
+    const pid_t holder = startHoldingChild([&] {
+        const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return file >= 0 && ::flock(file, LOCK_EX) == 0;
+    });
+    if (holder <= 0) {
+        return std::nullopt;
+    }
+    const pid_t copy = user.launch({}, std::move(runner));
+    if (!wentOnAsProduct(user)) {
+        stop(copy);
+        stop(holder);
+        return std::nullopt;
+    }
+    return CopyBehindSettingsLock{holder, copy};
+}
+
+bool holdsFirstRunSettings(const IsolatedUser& user) {
+    return TemporaryFolder::read(user.settingsFile()).find(R"("firstRun.defaultsApplied": true)") !=
+           std::string::npos;
+}
+
+} // namespace ProgramCopies
