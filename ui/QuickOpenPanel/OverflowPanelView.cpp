@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -297,15 +298,22 @@ void OverflowPanelView::renderHeader(const QString& title, const QString& subtit
                                      Parlowen::OverflowPanelScope selectedScope) {
     panelTitleLabel->setText(title);
     panelSubtitleLabel->setText(subtitle);
-    scopeControl->selectedScope = selectedScope;
-    scopeControl->update();
+    if (scopeControl->selectedScope != selectedScope) {
+        scopeControl->selectedScope = selectedScope;
+        scopeControl->update();
+    }
     scopeControl->setVisible(scopeControlVisible);
 }
 
 void OverflowPanelView::renderEmptyState(const Parlowen::OverflowPanelEmptyState& empty) {
-    emptyIcon->setPixmap(PanelSymbols::image(QString::fromStdString(empty.symbolName),
-                                             emptyIconSymbol, Palette::green(),
-                                             devicePixelRatioF()));
+    // Symbols are kept once drawn: the same one is the same pixmap, and a rescan that keeps the
+    // empty state repaints nothing.
+    const QPixmap symbol =
+        PanelSymbols::image(QString::fromStdString(empty.symbolName), emptyIconSymbol,
+                            Palette::green(), devicePixelRatioF());
+    if (symbol.cacheKey() != emptyIcon->pixmap().cacheKey()) {
+        emptyIcon->setPixmap(symbol);
+    }
     emptyLabel->setText(QString::fromStdString(empty.title));
     emptyBodyLabel->setText(QString::fromStdString(empty.body));
     emptyActionButton->setText(QString::fromStdString(empty.actionTitle.value_or("")));
@@ -338,12 +346,34 @@ void OverflowPanelView::renderHeaderButtonFocus(const QWidget* focused) {
     }
 }
 
-void OverflowPanelView::paintEvent(QPaintEvent*) {
+// Only what Qt asks for: a blinking cursor, a hovered button or a selected row repaints its own
+// rectangle, and the rounded shape is drawn only where a rectangle reaches the edge.
+void OverflowPanelView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    for (const QRect& area : event->region()) {
+        paintBackground(painter, area);
+        paintedBackgroundArea +=
+            static_cast<std::uint64_t>(area.width()) * static_cast<std::uint64_t>(area.height());
+    }
+}
+
+void OverflowPanelView::paintBackground(QPainter& painter, const QRect& area) {
+    // Clear of the border and of the rounded corners the background is plain white.
+    constexpr int inset = 2;
+    constexpr int cornerInset = cornerRadius + inset;
+    if (rect().adjusted(inset, cornerInset, -inset, -cornerInset).contains(area) ||
+        rect().adjusted(cornerInset, inset, -cornerInset, -inset).contains(area)) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius,
+                         cornerRadius);
     painter.fillPath(shape, Qt::white);
     painter.setPen(QPen(Palette::line(), 0.5));
     painter.drawPath(shape);
+    painter.restore();
 }

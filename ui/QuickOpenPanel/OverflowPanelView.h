@@ -5,11 +5,14 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class PanelIconButton;
 class PanelKeyboardTableView;
 class PanelScopeControl;
 class PanelSearchField;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -49,6 +52,8 @@ public:
     void placeVisualRows();
     // The table's width for the view's current width.
     int tableWidth() const;
+    // The points of background painted since the view was made.
+    std::uint64_t backgroundPaintedArea() const { return paintedBackgroundArea; }
 
     QWidget* headerContainer;
     Parlowen::ElidingLabel* panelTitleLabel;
@@ -80,6 +85,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int cornerRadius = 12;
+
+    void paintBackground(QPainter& painter, const QRect& area);
     void configureSearchField();
     void configureHeader();
     void configureTable();
@@ -88,4 +96,6 @@ private:
     void configureIconButton(PanelIconButton& button, const QString& symbolName,
                              const QString& label, const QString& identifier);
     void arrange();
+
+    std::uint64_t paintedBackgroundArea = 0;
 };
