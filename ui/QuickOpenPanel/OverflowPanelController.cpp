@@ -185,8 +185,14 @@ void OverflowPanelController::configureView() {
 
 // MARK: state
 
-void OverflowPanelController::setSnapshot(std::optional<ScanSnapshot> scan) {
-    snapshot = std::move(scan);
+void OverflowPanelController::setSnapshot(const ScanSnapshot& scan) {
+    // Assigned in place: a scan like the one before reuses the storage of its records.
+    snapshot = scan;
+    hiddenCount.reset();
+}
+
+void OverflowPanelController::setSnapshot(std::nullopt_t) {
+    snapshot.reset();
     hiddenCount.reset();
 }
 

@@ -324,7 +324,8 @@ private:
     void clearSearchQuery();
     Parlowen::OverflowPanelAvailability effectiveAvailability() const;
     Parlowen::QuickAccessModifierShortcut effectiveShortcut() const;
-    void setSnapshot(std::optional<Parlowen::ScanSnapshot> scan);
+    void setSnapshot(const Parlowen::ScanSnapshot& scan);
+    void setSnapshot(std::nullopt_t);
     // The rows, the availability and the kept icons from the latest scan.
     void followLatestSnapshot();
     // Displayable hidden items of `snapshot`, counted once per scan when first asked for.
