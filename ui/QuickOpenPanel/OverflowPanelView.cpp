@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using namespace Parlowen::TessalineDesign;
@@ -347,27 +349,28 @@ void OverflowPanelView::renderHeaderButtonFocus(const QWidget* focused) {
 }
 
 // Only what Qt asks for: a blinking cursor, a hovered button or a selected row repaints its own
-// rectangle, and the rounded shape is drawn only where a rectangle reaches the edge.
+// rectangle. Clear of the border and of the rounded corners the background is plain white; the
+// rounded shape is drawn only when a rectangle reaches the edge, clipped to what Qt asks for.
 void OverflowPanelView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& area : event->region()) {
-        paintBackground(painter, area);
-        paintedBackgroundArea +=
-            static_cast<std::uint64_t>(area.width()) * static_cast<std::uint64_t>(area.height());
-    }
-}
-
-void OverflowPanelView::paintBackground(QPainter& painter, const QRect& area) {
-    // Clear of the border and of the rounded corners the background is plain white.
+    const QRegion& region = event->region();
     constexpr int inset = 2;
     constexpr int cornerInset = cornerRadius + inset;
-    if (rect().adjusted(inset, cornerInset, -inset, -cornerInset).contains(area) ||
-        rect().adjusted(cornerInset, inset, -cornerInset, -inset).contains(area)) {
-        painter.fillRect(area, Qt::white);
+    const QRect across = rect().adjusted(inset, cornerInset, -inset, -cornerInset);
+    const QRect down = rect().adjusted(cornerInset, inset, -cornerInset, -inset);
+    const bool inside = std::all_of(region.begin(), region.end(), [&](const QRect& area) {
+        return across.contains(area) || down.contains(area);
+    });
+    const auto areaOf = [](const QRect& area) {
+        return static_cast<std::uint64_t>(area.width()) * static_cast<std::uint64_t>(area.height());
+    };
+    if (inside) {
+        for (const QRect& area : region) {
+            painter.fillRect(area, Qt::white);
+            paintedBackgroundArea += areaOf(area);
+        }
         return;
     }
-    painter.save();
-    painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius,
@@ -375,5 +378,5 @@ void OverflowPanelView::paintBackground(QPainter& painter, const QRect& area) {
     painter.fillPath(shape, Qt::white);
     painter.setPen(QPen(Palette::line(), 0.5));
     painter.drawPath(shape);
-    painter.restore();
+    paintedBackgroundArea += areaOf(rect());
 }

@@ -12,7 +12,6 @@ class PanelKeyboardTableView;
 class PanelScopeControl;
 class PanelSearchField;
 class QLabel;
-class QPainter;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -52,7 +51,8 @@ public:
     void placeVisualRows();
     // The table's width for the view's current width.
     int tableWidth() const;
-    // The points of background painted since the view was made.
+    // The background drawn since the view was made, in square points: the rectangles filled,
+    // and the whole view each time the rounded shape was drawn.
     std::uint64_t backgroundPaintedArea() const { return paintedBackgroundArea; }
 
     QWidget* headerContainer;
@@ -87,7 +87,6 @@ protected:
 private:
     static constexpr int cornerRadius = 12;
 
-    void paintBackground(QPainter& painter, const QRect& area);
     void configureSearchField();
     void configureHeader();
     void configureTable();
