@@ -79,6 +79,7 @@ struct Panel {
                                             loop};
     std::unique_ptr<OverflowPanelController> controller;
 
+    // `shownAlone`: the view shown by itself over 500 items, as the event benchmarks have it.
     explicit Panel(bool shownAlone = true) {
         OverflowPanelController::Dependencies dependencies;
         dependencies.preferences = &preferences;
@@ -236,6 +237,7 @@ void BM_UpdateWithUnchangedScan(benchmark::State& state) {
         return static_cast<double>(count) / static_cast<double>(state.iterations());
     };
     state.counters["items"] = static_cast<double>(scans[0].items.size());
+    state.counters["rows"] = static_cast<double>(controller.displayedItems().size());
     state.counters["rows_filled"] = perUpdate(table.filledRowCount() - filledBefore);
     state.counters["icons_drawn"] = perUpdate(controller.rowIcons().drawnCount() - drawnBefore);
     controller.closeCurrentPresentation();
