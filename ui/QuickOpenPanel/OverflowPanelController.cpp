@@ -44,10 +44,6 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::string identityKey(const AXMenuBarItemRecord& item) {
-    return MenuBarItemStableIdentity::of(item).rawValue;
-}
-
 bool sameItemsInOrder(const std::vector<AXMenuBarItemRecord>& shown,
                       const std::vector<AXMenuBarItemRecord>& listed) {
     return std::equal(shown.begin(), shown.end(), listed.begin(), listed.end(),
@@ -103,6 +99,10 @@ OverflowPanelController::Dependencies::production(const platform::PlatformServic
             .value_or("0.0.0");
     dependencies.appBundleID = services.bundle.bundleIdentifier().value_or("unknown");
     return dependencies;
+}
+
+std::string OverflowPanelController::identityKey(const AXMenuBarItemRecord& item) {
+    return MenuBarItemStableIdentity::of(item).rawValue;
 }
 
 OverflowPanelController::OverflowPanelController(Dependencies dependencies)

@@ -314,8 +314,10 @@ private:
     void tableSelectionChanged();
     // The row index selected; -1 when the item is not listed.
     int selectRowOfItem(const Parlowen::AXMenuBarItemRecord& item);
+    // The raw value of the item's version-2 identity.
+    static std::string identityKey(const Parlowen::AXMenuBarItemRecord& item);
     // The listed item of that version-2 identity; none when it is not listed.
-    const Parlowen::AXMenuBarItemRecord* listedItem(const std::string& identityKey) const;
+    const Parlowen::AXMenuBarItemRecord* listedItem(const std::string& key) const;
     // The chord of the item's per-app shortcut, a legacy version-1 binding included.
     std::optional<QString> shortcutText(const Parlowen::AXMenuBarItemRecord& item) const;
     // From the Accessibility trust check, never prompting.

@@ -40,10 +40,6 @@ std::string invalidMessage() {
                         "Use Command, Option, Control, or Shift with a key");
 }
 
-std::string identityKey(const AXMenuBarItemRecord& item) {
-    return MenuBarItemStableIdentity::of(item).rawValue;
-}
-
 } // namespace
 
 void OverflowPanelController::beginShortcutSetup(PerAppHotKeySetupSource source,
