@@ -2,11 +2,15 @@
 // search field up to the re-laid-out list, and a new scan reaching the panel (p95 at most 16 ms);
 // the hub's call up to the panel's window shown (at most 100 ms); a row's activation up to the
 // runner's first action, the 0.15 s wait excluded (at most 5 ms). Each repetition times one event.
+// Then what an idle tick costs: one scan of the sample desktop, and one `update` with the scan
+// it had before (the sample desktop's items, and 500), the panel closed and shown, with the rows
+// filled and the icons drawn per update.
 #include "Parlowen/Hotkeys/PerAppHotKeyStore.h"
 #include "Parlowen/Opening/CompatibilityStore.h"
 #include "Parlowen/QuickOpen/FavoriteMenuBarItemStore.h"
 #include "Parlowen/QuickOpen/QuickOpenSearchMatcher.h"
 #include "Parlowen/QuickOpen/RecentMenuBarItemStore.h"
+#include "Parlowen/Scanning/MenuBarScanner.h"
 #include "Parlowen/Settings/AppPreferences.h"
 #include "Parlowen/Status/ScanStatusStore.h"
 #include "bench/OffscreenBenchmarkMain.h"
@@ -16,6 +20,7 @@
 #include "platform/sim/VirtualRunLoop.h"
 #include "ui/QuickOpenPanel/OverflowPanelController.h"
 #include "ui/QuickOpenPanel/OverflowPanelView.h"
+#include "ui/QuickOpenPanel/PanelKeyboardTableView.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
 #include <QApplication>
@@ -74,7 +79,8 @@ struct Panel {
                                             loop};
     std::unique_ptr<OverflowPanelController> controller;
 
-    Panel() {
+    // `shownAlone`: the view shown by itself over 500 items, as the event benchmarks have it.
+    explicit Panel(bool shownAlone = true) {
         OverflowPanelController::Dependencies dependencies;
         dependencies.preferences = &preferences;
         dependencies.recentStore = &recents;
@@ -93,9 +99,11 @@ struct Panel {
         dependencies.telemetrySampler = [](QuickOpenActionOutcome) { return true; };
         dependencies.telemetryReporter = [](const QuickOpenTelemetryEvent&) {};
         controller = std::make_unique<OverflowPanelController>(std::move(dependencies));
-        controller->view().show();
-        controller->update(scanOfManyItems());
-        settle();
+        if (shownAlone) {
+            controller->view().show();
+            controller->update(scanOfManyItems());
+            settle();
+        }
     }
 
     // Runs the layout and paint work the event loop would do before the next frame.
@@ -184,6 +192,58 @@ void BM_ActivationToRunner(benchmark::State& state) {
     }
 }
 
+// The sample desktop's scan, as the poller runs it at every tick.
+ScanSnapshot sampleDesktopScan(Panel& panel) {
+    return MenuBarScanner::scan(panel.desktop.services(), std::nullopt, true);
+}
+
+void BM_ScanSampleDesktop(benchmark::State& state) {
+    Panel panel(false);
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const ScanSnapshot scan = sampleDesktopScan(panel);
+        items = scan.items.size();
+        benchmark::DoNotOptimize(scan);
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+
+// One idle tick's `update`: a scan of what the panel already shows, its records made afresh as
+// the scanner makes them. Arguments: the sample desktop's items (0) or 500 (1); the panel closed
+// (0) or shown in its window (1).
+void BM_UpdateWithUnchangedScan(benchmark::State& state) {
+    Panel panel(false);
+    const auto scanOnce = [&] {
+        return state.range(0) == 0 ? sampleDesktopScan(panel) : scanOfManyItems();
+    };
+    const ScanSnapshot scans[] = {scanOnce(), scanOnce()};
+    auto& controller = *panel.controller;
+    controller.update(scans[0]);
+    controller.presentInRescueWindow();
+    Panel::settle();
+    if (state.range(1) == 0) {
+        controller.closeCurrentPresentation();
+        Panel::settle();
+    }
+    const auto& table = *controller.view().tableView;
+    const auto filledBefore = table.filledRowCount();
+    const auto drawnBefore = controller.rowIcons().drawnCount();
+    std::size_t tick = 0;
+    for (auto _ : state) {
+        controller.update(scans[++tick % 2]);
+        Panel::settle();
+    }
+    const auto perUpdate = [&](std::uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(state.iterations());
+    };
+    state.counters["items"] = static_cast<double>(scans[0].items.size());
+    state.counters["rows"] = static_cast<double>(controller.displayedItems().size());
+    state.counters["rows_filled"] = perUpdate(table.filledRowCount() - filledBefore);
+    state.counters["icons_drawn"] = perUpdate(controller.rowIcons().drawnCount() - drawnBefore);
+    controller.closeCurrentPresentation();
+    Panel::settle();
+}
+
 // One event per repetition, reported by its mean, median and p95; the timed events measure
 // their own span (`manual`) where the loop's set-up around them must not count.
 void registerEventBenchmark(const char* name, void (*function)(benchmark::State&), int repetitions,
@@ -209,5 +269,11 @@ int main(int argc, char** argv) {
         registerEventBenchmark("BM_ActivationToRunner", BM_ActivationToRunner, 50, true);
         registerEventBenchmark("BM_SearchKeystroke", BM_SearchKeystroke, 200, false);
         registerEventBenchmark("BM_UpdateWithNewScan", BM_UpdateWithNewScan, 200, false);
+        benchmark::RegisterBenchmark("BM_ScanSampleDesktop", BM_ScanSampleDesktop)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_UpdateWithUnchangedScan", BM_UpdateWithUnchangedScan)
+            ->ArgNames({"many", "shown"})
+            ->ArgsProduct({{0, 1}, {0, 1}})
+            ->Unit(benchmark::kMicrosecond);
     });
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 
@@ -45,6 +46,10 @@ AXMenuBarItemRecord makeRecord(const SampleItem& sample) {
 }
 
 } // namespace
+
+bool hasNote(const AXMenuBarItemRecord& item, std::string_view note) {
+    return std::find(item.notes.begin(), item.notes.end(), note) != item.notes.end();
+}
 
 ScanSnapshot makeVisualPreviewSnapshot(bool hiddenItems) {
     using enum VisibilityClassification;

@@ -21,6 +21,9 @@ namespace OverflowPanelVisualPreviewData {
 inline constexpr std::string_view sampleNote = "visual-snapshot";
 inline constexpr std::string_view highlightNote = "visual-highlight";
 
+// Whether one of the item's notes is `note`.
+bool hasNote(const AXMenuBarItemRecord& item, std::string_view note);
+
 // One notched sample display with four sample items of this process: two hidden behind the
 // notch, one pushed off screen and one visible; or, without hidden items, four visible ones.
 ScanSnapshot makeVisualPreviewSnapshot(bool hiddenItems);

@@ -20,7 +20,6 @@
 #include "platform/PlatformServices.h"
 #include "ui/Design/ElidingLabel.h"
 #include "ui/Design/TessalineSecondaryButton.h"
-#include "ui/QuickOpenPanel/AppIconImage.h"
 #include "ui/QuickOpenPanel/OverflowPanelView.h"
 #include "ui/QuickOpenPanel/OverflowRowView.h"
 #include "ui/QuickOpenPanel/PanelIconButton.h"
@@ -28,13 +27,13 @@
 #include "ui/QuickOpenPanel/PanelKeyboardWindow.h"
 #include "ui/QuickOpenPanel/PanelScopeControl.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
-#include "ui/QuickOpenPanel/SampleAppIconFactory.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Parlowen;
@@ -43,6 +42,15 @@ namespace {
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+bool sameItemsInOrder(const std::vector<AXMenuBarItemRecord>& shown,
+                      const std::vector<AXMenuBarItemRecord>& listed) {
+    return std::equal(shown.begin(), shown.end(), listed.begin(), listed.end(),
+                      [](const AXMenuBarItemRecord& a, const AXMenuBarItemRecord& b) {
+                          return MenuBarItemStableIdentity::of(a) ==
+                                 MenuBarItemStableIdentity::of(b);
+                      });
 }
 
 } // namespace
@@ -93,8 +101,13 @@ OverflowPanelController::Dependencies::production(const platform::PlatformServic
     return dependencies;
 }
 
+std::string OverflowPanelController::identityKey(const AXMenuBarItemRecord& item) {
+    return MenuBarItemStableIdentity::of(item).rawValue;
+}
+
 OverflowPanelController::OverflowPanelController(Dependencies dependencies)
-    : dependencies(std::move(dependencies)), scope(this->dependencies.preferences->panelScope()) {}
+    : dependencies(std::move(dependencies)), scope(this->dependencies.preferences->panelScope()),
+      iconCache(this->dependencies.workspace) {}
 
 OverflowPanelController::~OverflowPanelController() {
     ++feedbackGeneration;
@@ -114,6 +127,9 @@ OverflowPanelView& OverflowPanelController::view() {
     if (!panelView) {
         panelView = std::make_unique<OverflowPanelView>();
         configureView();
+        if (snapshotPending) {
+            followLatestSnapshot();
+        }
         rerender(std::nullopt);
     }
     return *panelView;
@@ -169,12 +185,34 @@ void OverflowPanelController::configureView() {
 
 // MARK: state
 
-void OverflowPanelController::setSnapshot(std::optional<ScanSnapshot> scan) {
-    snapshot = std::move(scan);
+void OverflowPanelController::setSnapshot(const ScanSnapshot& scan) {
+    // Assigned in place: a scan like the one before reuses the storage of its records.
+    snapshot = scan;
+    hiddenCount.reset();
+}
+
+void OverflowPanelController::setSnapshot(std::nullopt_t) {
+    snapshot.reset();
+    hiddenCount.reset();
+}
+
+std::int64_t OverflowPanelController::hiddenItemCount() const {
     // Counted once per scan: every render reads it, and it depends on the scan alone.
-    hiddenCount =
-        snapshot ? QuickOpenListPlanner::displayableHiddenCount(snapshot->items, snapshot->screens)
-                 : 0;
+    if (!hiddenCount) {
+        hiddenCount = snapshot ? QuickOpenListPlanner::displayableHiddenCount(snapshot->items,
+                                                                              snapshot->screens)
+                               : 0;
+    }
+    return *hiddenCount;
+}
+
+void OverflowPanelController::followLatestSnapshot() {
+    snapshotPending = false;
+    availability = trustedAvailability();
+    if (snapshot) {
+        rows = filtered(snapshot->items, scope);
+        iconCache.retainOnly(snapshot->items);
+    }
 }
 
 OverflowPanelAvailability OverflowPanelController::trustedAvailability() const {
@@ -199,7 +237,7 @@ QuickAccessModifierShortcut OverflowPanelController::effectiveShortcut() const {
 
 OverflowPanelViewState OverflowPanelController::currentViewState() const {
     return OverflowPanelViewState::make(
-        {hiddenCount, rows.size(), query, effectiveAvailability(), effectiveShortcut()});
+        {hiddenItemCount(), rows.size(), query, effectiveAvailability(), effectiveShortcut()});
 }
 
 std::vector<AXMenuBarItemRecord>
@@ -223,11 +261,23 @@ std::optional<std::string> OverflowPanelController::currentSelectionKey() const 
 }
 
 void OverflowPanelController::update(const ScanSnapshot& scan) {
+    if (!isShown()) {
+        setSnapshot(scan);
+        snapshotPending = true;
+        return;
+    }
     const auto key = currentSelectionKey();
     setSnapshot(scan);
-    rows = filtered(scan.items, scope);
+    auto listed = filtered(scan.items, scope);
     availability = trustedAvailability();
-    rerender(key);
+    iconCache.retainOnly(scan.items);
+    const bool sameRows = !visualPreviewContext && sameItemsInOrder(rows, listed);
+    rows = std::move(listed);
+    if (sameRows) {
+        refreshShownRows();
+    } else {
+        rerender(key);
+    }
 }
 
 void OverflowPanelController::applySearchQuery(const std::string& text) {
@@ -261,14 +311,12 @@ void OverflowPanelController::scopeChanged(OverflowPanelScope requested) {
 void OverflowPanelController::reloadScopeFromPreferences() {
     const auto key = currentSelectionKey();
     applyDefaultScopeFromPreferences();
+    followLatestSnapshot();
     rerender(key);
 }
 
 void OverflowPanelController::applyDefaultScopeFromPreferences() {
     scope = dependencies.preferences->panelScope();
-    if (snapshot) {
-        rows = filtered(snapshot->items, scope);
-    }
     if (panelView) {
         panelView->scopeControl->selectedScope = scope;
         panelView->scopeControl->update();
@@ -319,7 +367,7 @@ void OverflowPanelController::updateHeader() {
     OverflowPanelHeader::SubtitleInputs inputs;
     inputs.availability = effectiveAvailability();
     inputs.listEmpty = rows.empty();
-    inputs.hiddenCount = hiddenCount;
+    inputs.hiddenCount = hiddenItemCount();
     inputs.hasSearchQuery = searching;
     if (snapshot) {
         inputs.scannedAt = snapshot->scanStartedAt;
@@ -402,42 +450,71 @@ void OverflowPanelController::refreshVisibleRowSelectionStyles() {
     }
 }
 
+void OverflowPanelController::refreshShownRows() {
+    updateHeader();
+    diagnosticLabelsEnabled = dependencies.preferences->labelsEnabled();
+    auto& table = *panelView->tableView;
+    for (const int index : table.rowsWithViews()) {
+        const auto* row = table.existingRowView(index);
+        if (row->filledContent() != rowContent(rows[static_cast<std::size_t>(index)])) {
+            table.reloadRow(index);
+        }
+    }
+    applyGateToUI();
+}
+
+OverflowRowContent OverflowPanelController::rowContent(const AXMenuBarItemRecord& item) const {
+    const bool isFavorite =
+        dependencies.favoriteStore->isFavorite(MenuBarItemStableIdentity::of(item));
+    return OverflowRowContent::make(item, isFavorite, shortcutText(item), isRecordingHotKey(item),
+                                    diagnosticLabelsEnabled);
+}
+
 void OverflowPanelController::populateRow(OverflowRowView& row, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
         return;
     }
     const AXMenuBarItemRecord& item = rows[static_cast<std::size_t>(index)];
-    const bool isFavorite =
-        dependencies.favoriteStore->isFavorite(MenuBarItemStableIdentity::of(item));
-    row.populate(item, isFavorite, shortcutText(item), isRecordingHotKey(item),
-                 diagnosticLabelsEnabled, appIcon(item));
+    row.fill(rowContent(item), iconCache.icon(item, row.devicePixelRatioF()));
+    // The callbacks look their item up when they run: a rescan that leaves the row as it is
+    // gives it no newer copy of the item.
     QPointer<OverflowPanelController> weak(this);
-    row.onHotKeyCaptureBegin = [weak, item] {
-        if (weak) {
-            weak->beginPerAppHotKeyCapture(item, weak->captureSourceForPresentation());
+    const std::string key = identityKey(item);
+    row.onHotKeyCaptureBegin = [weak, key] {
+        if (const auto* listed = weak ? weak->listedItem(key) : nullptr) {
+            weak->beginPerAppHotKeyCapture(*listed, weak->captureSourceForPresentation());
         }
     };
     // Only the row being recorded takes a chord, and it goes to the recording's item.
-    row.onHotKeyCapture = [weak, item](std::uint32_t keyCode, std::uint32_t modifiers) {
-        if (weak && weak->isRecordingHotKey(item)) {
+    row.onHotKeyCapture = [weak, key](std::uint32_t keyCode, std::uint32_t modifiers) {
+        if (weak && weak->captureItem && identityKey(*weak->captureItem) == key) {
             const AXMenuBarItemRecord target = *weak->captureItem;
             weak->assignPerAppHotKey(target, keyCode, modifiers);
         }
     };
-    row.onFavoriteToggle = [weak, item] {
-        if (weak) {
+    row.onFavoriteToggle = [weak, key] {
+        if (const auto* listed = weak ? weak->listedItem(key) : nullptr) {
+            // A copy: the toggle lists the rows anew.
+            const AXMenuBarItemRecord item = *listed;
             weak->toggleFavorite(item);
         }
     };
-    row.onActivate = [weak, item] {
-        if (weak) {
-            if (const int index = weak->selectRowOfItem(item); index >= 0) {
+    row.onActivate = [weak, key] {
+        if (const auto* listed = weak ? weak->listedItem(key) : nullptr) {
+            if (const int index = weak->selectRowOfItem(*listed); index >= 0) {
                 weak->activateRow(index);
             }
         }
     };
     row.isSelectedForKeyboard = index == panelView->tableView->selectedRow();
     row.renderBackground();
+}
+
+const AXMenuBarItemRecord* OverflowPanelController::listedItem(const std::string& key) const {
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const AXMenuBarItemRecord& item) {
+        return identityKey(item) == key;
+    });
+    return found == rows.end() ? nullptr : &*found;
 }
 
 std::optional<QString>
@@ -447,14 +524,6 @@ OverflowPanelController::shortcutText(const AXMenuBarItemRecord& item) const {
         return std::nullopt;
     }
     return qt(HotKeyFormatter::format(binding->shortcut.keyCode, binding->shortcut.modifierFlags));
-}
-
-QPixmap OverflowPanelController::appIcon(const AXMenuBarItemRecord& item) const {
-    const auto icon = dependencies.workspace->iconForApplication(item.pid);
-    return icon ? AppIconImage::pixmap(*icon, SampleAppIconFactory::iconSize,
-                                       panelView->devicePixelRatioF(),
-                                       AppIconImage::Scaling::proportionallyDown)
-                : QPixmap();
 }
 
 void OverflowPanelController::openAccessibilitySettingsTapped() {

@@ -15,6 +15,7 @@
 #include "Parlowen/Telemetry/PerAppHotKeyTelemetrySaveResult.h"
 #include "Parlowen/Telemetry/QuickOpenTelemetryEvent.h"
 #include "platform/Clock.h"
+#include "ui/QuickOpenPanel/AppIconCache.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -48,6 +49,7 @@ class RecentMenuBarItemStore;
 
 class OverflowPanelView;
 class OverflowRowView;
+struct OverflowRowContent;
 class PanelKeyboardWindow;
 struct PanelKeyboardKey;
 
@@ -79,7 +81,9 @@ struct OverflowPanelVisualPreviewContext {
 // The Quick Open panel's controller: it holds the latest scan, the rows on display, the
 // availability, scope, query and selection, and renders them into its view. Created once by the
 // status bar hub and kept for the life of the process; every scan reaches it through
-// `update(with)`. Main thread only.
+// `update(with)`. While nothing of the panel is on screen (its view not built yet, or its window
+// closed) a scan is only kept: the rows, the availability and the selection follow the latest
+// scan when the panel is shown again, which renders everything anyway. Main thread only.
 class OverflowPanelController : public QObject {
 public:
     struct Dependencies {
@@ -131,6 +135,8 @@ public:
     bool isViewLoaded() const { return panelView != nullptr; }
 
     // A new scan: the rows follow it, the selected item keeps its selection wherever it moved.
+    // Closed, the panel only keeps the scan. Shown, a scan that lists the same items in the same
+    // order refreshes the header and fills again only the rows whose content changed.
     void update(const Parlowen::ScanSnapshot& snapshot);
     // The version-2 identity of the selected row's item; none without a valid selection.
     std::optional<std::string> currentSelectionKey() const;
@@ -227,6 +233,8 @@ public:
     Parlowen::OverflowPanelScope activeScope() const { return scope; }
     const std::string& searchQuery() const { return query; }
     const std::optional<Parlowen::ScanSnapshot>& latestSnapshot() const { return snapshot; }
+    // The icons of the rows, kept while their apps are listed.
+    const AppIconCache& rowIcons() const { return iconCache; }
 
     // The refresh button: run a scan.
     std::function<void()> onRequestRefresh;
@@ -273,6 +281,7 @@ private:
                                       const std::optional<Parlowen::PerAppHotKeyShortcut>& shortcut,
                                       const std::optional<std::string>& conflictTargetAppBundleID,
                                       const std::optional<Parlowen::Date>& startedAt);
+    // The scope of the setting, shown by the scope control; the caller lists the rows.
     void applyDefaultScopeFromPreferences();
     PanelKeyboardWindow* makeRescueWindow();
     void closeRescueWindow();
@@ -298,31 +307,47 @@ private:
     void renderVisualPreviewRows();
     // The re-render order after every change of the list.
     void rerender(const std::optional<std::string>& selectionKey);
+    // The same items in the same order: the header and the rows whose content changed.
+    void refreshShownRows();
     void populateRow(OverflowRowView& row, int index);
+    OverflowRowContent rowContent(const Parlowen::AXMenuBarItemRecord& item) const;
     void tableSelectionChanged();
     // The row index selected; -1 when the item is not listed.
     int selectRowOfItem(const Parlowen::AXMenuBarItemRecord& item);
+    // The raw value of the item's version-2 identity.
+    static std::string identityKey(const Parlowen::AXMenuBarItemRecord& item);
+    // The listed item of that version-2 identity; none when it is not listed.
+    const Parlowen::AXMenuBarItemRecord* listedItem(const std::string& key) const;
     // The chord of the item's per-app shortcut, a legacy version-1 binding included.
     std::optional<QString> shortcutText(const Parlowen::AXMenuBarItemRecord& item) const;
-    // The running application's icon; a null pixmap when it has none.
-    QPixmap appIcon(const Parlowen::AXMenuBarItemRecord& item) const;
     // From the Accessibility trust check, never prompting.
     Parlowen::OverflowPanelAvailability trustedAvailability() const;
     // The query and the search field's text, without a search on the way.
     void clearSearchQuery();
     Parlowen::OverflowPanelAvailability effectiveAvailability() const;
     Parlowen::QuickAccessModifierShortcut effectiveShortcut() const;
-    void setSnapshot(std::optional<Parlowen::ScanSnapshot> scan);
+    void setSnapshot(const Parlowen::ScanSnapshot& scan);
+    void setSnapshot(std::nullopt_t);
+    // The rows, the availability and the kept icons from the latest scan.
+    void followLatestSnapshot();
+    // Displayable hidden items of `snapshot`, counted once per scan when first asked for.
+    std::int64_t hiddenItemCount() const;
+    // The view is built and not closed: a scan shows at once.
+    bool isShown() const { return panelView && !presentationClosed; }
 
     Dependencies dependencies;
     std::unique_ptr<OverflowPanelView> panelView;
     std::vector<Parlowen::AXMenuBarItemRecord> rows;
     std::optional<Parlowen::ScanSnapshot> snapshot;
-    // Displayable hidden items of `snapshot`.
-    std::int64_t hiddenCount = 0;
+    mutable std::optional<std::int64_t> hiddenCount;
+    // A scan came while the panel was closed; the rows do not follow it yet.
+    bool snapshotPending = false;
+    // From the close of the panel's window to its next showing.
+    bool presentationClosed = false;
     std::optional<std::string> preferredSelectionKey;
     Parlowen::OverflowPanelScope scope;
     std::string query;
+    AppIconCache iconCache;
     std::optional<OverflowPanelVisualPreviewContext> visualPreviewContext;
     // Read once per reload instead of once per row.
     bool diagnosticLabelsEnabled = false;

@@ -40,10 +40,6 @@ std::string invalidMessage() {
                         "Use Command, Option, Control, or Shift with a key");
 }
 
-std::string identityKey(const AXMenuBarItemRecord& item) {
-    return MenuBarItemStableIdentity::of(item).rawValue;
-}
-
 } // namespace
 
 void OverflowPanelController::beginShortcutSetup(PerAppHotKeySetupSource source,
@@ -58,11 +54,8 @@ void OverflowPanelController::beginShortcutSetup(PerAppHotKeySetupSource source,
     panel.scopeControl->selectedScope = scope;
     panel.scopeControl->update();
     clearSearchQuery();
-    if (snapshot) {
-        rows = filtered(snapshot->items, scope);
-    }
     // The list stands behind the permission state as in every showing, so it is read afresh.
-    availability = trustedAvailability();
+    followLatestSnapshot();
     panel.resize(OverflowPanelView::panelWidth, OverflowPanelView::panelHeight);
     rerender(fixedItem ? std::optional(identityKey(*fixedItem)) : std::nullopt);
     reportPerAppHotKeySetupOpened(captureSource);

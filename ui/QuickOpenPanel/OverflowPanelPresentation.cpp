@@ -36,6 +36,7 @@ PanelKeyboardWindow* OverflowPanelController::makeRescueWindow() {
 }
 
 void OverflowPanelController::rescueWindowClosed() {
+    presentationClosed = true;
     if (auto key = currentSelectionKey()) {
         preferredSelectionKey = std::move(key);
     }
@@ -62,6 +63,7 @@ void OverflowPanelController::presentShortcutSetupWindow(
 void OverflowPanelController::presentInNewWindow(const std::function<void()>& prepare) {
     // The old window's close and the hub's callback run before the policy turns regular again.
     closeRescueWindow();
+    presentationClosed = false;
     dependencies.workspace->setActivationPolicy(platform::NSApplicationActivationPolicyRegular);
     prepare();
 
@@ -110,6 +112,7 @@ void OverflowPanelController::closeRescueWindow() {
     if (!window) {
         return;
     }
+    presentationClosed = true;
     if (window->isVisible()) {
         window->close();
     }
@@ -131,7 +134,7 @@ void OverflowPanelController::prepareForPresentation() {
     const auto key = preferredSelectionKey ? preferredSelectionKey : currentSelectionKey();
     clearSearchQuery();
     applyDefaultScopeFromPreferences();
-    availability = trustedAvailability();
+    followLatestSnapshot();
     panel.resize(OverflowPanelView::panelWidth, OverflowPanelView::panelHeight);
     rerender(key);
 }

@@ -16,12 +16,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -297,15 +300,22 @@ void OverflowPanelView::renderHeader(const QString& title, const QString& subtit
                                      Parlowen::OverflowPanelScope selectedScope) {
     panelTitleLabel->setText(title);
     panelSubtitleLabel->setText(subtitle);
-    scopeControl->selectedScope = selectedScope;
-    scopeControl->update();
+    if (scopeControl->selectedScope != selectedScope) {
+        scopeControl->selectedScope = selectedScope;
+        scopeControl->update();
+    }
     scopeControl->setVisible(scopeControlVisible);
 }
 
 void OverflowPanelView::renderEmptyState(const Parlowen::OverflowPanelEmptyState& empty) {
-    emptyIcon->setPixmap(PanelSymbols::image(QString::fromStdString(empty.symbolName),
-                                             emptyIconSymbol, Palette::green(),
-                                             devicePixelRatioF()));
+    // Symbols are kept once drawn: the same one is the same pixmap, and a rescan that keeps the
+    // empty state repaints nothing.
+    const QPixmap symbol =
+        PanelSymbols::image(QString::fromStdString(empty.symbolName), emptyIconSymbol,
+                            Palette::green(), devicePixelRatioF());
+    if (symbol.cacheKey() != emptyIcon->pixmap().cacheKey()) {
+        emptyIcon->setPixmap(symbol);
+    }
     emptyLabel->setText(QString::fromStdString(empty.title));
     emptyBodyLabel->setText(QString::fromStdString(empty.body));
     emptyActionButton->setText(QString::fromStdString(empty.actionTitle.value_or("")));
@@ -338,12 +348,35 @@ void OverflowPanelView::renderHeaderButtonFocus(const QWidget* focused) {
     }
 }
 
-void OverflowPanelView::paintEvent(QPaintEvent*) {
+// Only what Qt asks for: a blinking cursor, a hovered button or a selected row repaints its own
+// rectangle. Clear of the border and of the rounded corners the background is plain white; the
+// rounded shape is drawn only when a rectangle reaches the edge, clipped to what Qt asks for.
+void OverflowPanelView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRegion& region = event->region();
+    constexpr int inset = 2;
+    constexpr int cornerInset = cornerRadius + inset;
+    const QRect across = rect().adjusted(inset, cornerInset, -inset, -cornerInset);
+    const QRect down = rect().adjusted(cornerInset, inset, -cornerInset, -inset);
+    const bool inside = std::all_of(region.begin(), region.end(), [&](const QRect& area) {
+        return across.contains(area) || down.contains(area);
+    });
+    const auto areaOf = [](const QRect& area) {
+        return static_cast<std::uint64_t>(area.width()) * static_cast<std::uint64_t>(area.height());
+    };
+    if (inside) {
+        for (const QRect& area : region) {
+            painter.fillRect(area, Qt::white);
+            paintedBackgroundArea += areaOf(area);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius,
+                         cornerRadius);
     painter.fillPath(shape, Qt::white);
     painter.setPen(QPen(Palette::line(), 0.5));
     painter.drawPath(shape);
+    paintedBackgroundArea += areaOf(rect());
 }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class PanelIconButton;
 class PanelKeyboardTableView;
 class PanelScopeControl;
@@ -49,6 +51,9 @@ public:
     void placeVisualRows();
     // The table's width for the view's current width.
     int tableWidth() const;
+    // The background drawn since the view was made, in square points: the rectangles filled,
+    // and the whole view each time the rounded shape was drawn.
+    std::uint64_t backgroundPaintedArea() const { return paintedBackgroundArea; }
 
     QWidget* headerContainer;
     Parlowen::ElidingLabel* panelTitleLabel;
@@ -80,6 +85,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int cornerRadius = 12;
+
     void configureSearchField();
     void configureHeader();
     void configureTable();
@@ -88,4 +95,6 @@ private:
     void configureIconButton(PanelIconButton& button, const QString& symbolName,
                              const QString& label, const QString& identifier);
     void arrange();
+
+    std::uint64_t paintedBackgroundArea = 0;
 };

@@ -1,11 +1,11 @@
 #include "ui/QuickOpenPanel/OverflowRowView.h"
 
 #include "Parlowen/QuickOpen/OverflowPanelCopy.h"
-#include "Parlowen/QuickOpen/OverflowPanelVisualPreview.h"
 #include "Parlowen/Settings/L10n.h"
 #include "ui/Design/ElidingLabel.h"
 #include "ui/Design/TessalineDesign.h"
 #include "ui/Design/TessalineFonts.h"
+#include "ui/QuickOpenPanel/AppIconCache.h"
 #include "ui/QuickOpenPanel/OverflowRowHotKeyButton.h"
 #include "ui/QuickOpenPanel/PanelSymbols.h"
 #include "ui/QuickOpenPanel/ReasonBadgeView.h"
@@ -17,8 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -54,29 +52,6 @@ ReasonBadgeView::Style badgeStyle(VisibilityClassification classification) {
         return ReasonBadgeView::Style::gray;
     }
     return ReasonBadgeView::Style::gray;
-}
-
-// The app's icon centred in the row's icon square and clipped to its rounded corners.
-QPixmap roundedIcon(const QPixmap& icon, qreal devicePixelRatio) {
-    constexpr int side = SampleAppIconFactory::iconSize;
-    QPixmap result(qCeil(side * devicePixelRatio), qCeil(side * devicePixelRatio));
-    result.setDevicePixelRatio(devicePixelRatio);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(0, 0, side, side), SampleAppIconFactory::iconCornerRadius,
-                          SampleAppIconFactory::iconCornerRadius);
-    painter.setClipPath(square);
-    const QSizeF size = icon.deviceIndependentSize();
-    painter.drawPixmap(QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size),
-                       icon, QRectF(icon.rect()));
-    return result;
-}
-
-bool hasNote(const AXMenuBarItemRecord& item, std::string_view note) {
-    return std::find(item.notes.begin(), item.notes.end(), note) != item.notes.end();
 }
 
 } // namespace
@@ -154,47 +129,43 @@ void OverflowRowView::configure() {
 void OverflowRowView::populate(const AXMenuBarItemRecord& item, bool isFavorite,
                                const std::optional<QString>& shortcutText, bool isHotKeyRecording,
                                bool diagnosticLabelsEnabled, const QPixmap& appIcon) {
-    isVisualHighlight = hasNote(item, OverflowPanelVisualPreviewData::highlightNote);
-    renderBackground();
-    titleLabel->setText(QString::fromStdString(OverflowPanelCopy::rowTitle(item)));
-    std::optional<std::string> shortcut;
-    if (shortcutText) {
-        shortcut = shortcutText->toStdString();
-    }
-    subtitleLabel->setText(QString::fromStdString(
-        OverflowPanelCopy::rowSubtitle(item, diagnosticLabelsEnabled, isFavorite, shortcut)));
-    if (isHotKeyRecording) {
-        renderHotKeyRecording();
-    } else {
-        renderHotKeyButton(shortcutText);
-    }
-    renderFavoriteButton(isFavorite);
-    badgeView->render(
-        QString::fromStdString(OverflowPanelCopy::reason(item.classification).value_or("")),
-        badgeStyle(item.classification));
-    iconView->setPixmap(icon(item, appIcon));
+    fill(OverflowRowContent::make(item, isFavorite, shortcutText, isHotKeyRecording,
+                                  diagnosticLabelsEnabled),
+         AppIconCache::draw(item, appIcon, devicePixelRatioF()));
 }
 
-QPixmap OverflowRowView::icon(const AXMenuBarItemRecord& item, const QPixmap& appIcon) const {
-    // Sample rows always draw their initials, as does an app without an icon.
-    if (hasNote(item, OverflowPanelVisualPreviewData::sampleNote) || appIcon.isNull()) {
-        return SampleAppIconFactory::icon(QString::fromStdString(item.appName),
-                                          devicePixelRatioF());
+void OverflowRowView::fill(const OverflowRowContent& shown, const QPixmap& icon) {
+    isVisualHighlight = shown.isVisualHighlight;
+    renderBackground();
+    titleLabel->setText(shown.title);
+    subtitleLabel->setText(shown.subtitle);
+    if (shown.isHotKeyRecording) {
+        renderHotKeyRecording();
+    } else {
+        renderHotKeyButton(shown.shortcutText);
     }
-    return roundedIcon(appIcon, devicePixelRatioF());
+    renderFavoriteButton(shown.isFavorite);
+    badgeView->render(
+        QString::fromStdString(OverflowPanelCopy::reason(shown.classification).value_or("")),
+        badgeStyle(shown.classification));
+    iconView->setPixmap(icon);
+    content = shown;
 }
 
 void OverflowRowView::renderBackground() {
     using namespace Parlowen::TessalineDesign;
+    QColor colour = Qt::transparent;
     if (isSelectedForKeyboard) {
-        background = Palette::rowSelection();
+        colour = Palette::rowSelection();
     } else if (isVisualHighlight) {
-        background = Palette::blueSoft();
-        background.setAlphaF(0.78f);
-    } else {
-        background = Qt::transparent;
+        colour = Palette::blueSoft();
+        colour.setAlphaF(0.78f);
     }
-    update();
+    // A selection that moves repaints the two rows it changes, not every row in view.
+    if (colour != background) {
+        background = colour;
+        update();
+    }
 }
 
 void OverflowRowView::renderFavoriteButton(bool isFavorite) {
@@ -233,6 +204,10 @@ void OverflowRowView::renderHotKeyButton(const std::optional<QString>& shortcutT
     }
     hotKeyButton->setBackground(Qt::transparent);
     hotKeyButton->takesChords = false;
+    if (content) {
+        content->shortcutText = shortcutText;
+        content->isHotKeyRecording = false;
+    }
 }
 
 void OverflowRowView::renderHotKeyRecording() {
@@ -243,6 +218,9 @@ void OverflowRowView::renderHotKeyRecording() {
     describe(*hotKeyButton, recording, recording);
     hotKeyButton->setBackground(Palette::blueSoft());
     hotKeyButton->takesChords = true;
+    if (content) {
+        content->isHotKeyRecording = true;
+    }
 }
 
 void OverflowRowView::clearCallbacks() {

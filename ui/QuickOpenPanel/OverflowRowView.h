@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parlowen/Items/AXMenuBarItemRecord.h"
+#include "ui/QuickOpenPanel/OverflowRowContent.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,10 @@ public:
     void populate(const Parlowen::AXMenuBarItemRecord& item, bool isFavorite,
                   const std::optional<QString>& shortcutText, bool isHotKeyRecording,
                   bool diagnosticLabelsEnabled, const QPixmap& appIcon = {});
+    // Shows `content` with `icon`, the row's finished icon (drawn or rounded already).
+    void fill(const OverflowRowContent& content, const QPixmap& icon);
+    // What the row shows, its shortcut button's state included; none before its first fill.
+    const std::optional<OverflowRowContent>& filledContent() const { return content; }
 
     void renderBackground();
     void renderFavoriteButton(bool isFavorite);
@@ -64,8 +69,8 @@ protected:
 
 private:
     void configure();
-    QPixmap icon(const Parlowen::AXMenuBarItemRecord& item, const QPixmap& appIcon) const;
     void favoriteTapped();
 
     QColor background = Qt::transparent;
+    std::optional<OverflowRowContent> content;
 };

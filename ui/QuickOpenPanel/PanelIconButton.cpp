@@ -8,12 +8,19 @@ PanelIconButton::PanelIconButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::ArrowCursor);
 }
 
+// The setters repaint only on a change: rows set their buttons again on every selection move.
 void PanelIconButton::setSymbol(const QPixmap& image) {
+    if (image.cacheKey() == symbol.cacheKey()) {
+        return;
+    }
     symbol = image;
     update();
 }
 
 void PanelIconButton::setBackground(const QColor& colour) {
+    if (colour == background) {
+        return;
+    }
     background = colour;
     update();
 }

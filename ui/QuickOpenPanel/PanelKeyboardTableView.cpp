@@ -59,11 +59,22 @@ void PanelKeyboardTableView::reloadData(int count) {
         }
     }
     for (const auto& [row, view] : views) {
-        if (populateRow) {
-            populateRow(*view, row);
-        }
+        fill(*view, row);
     }
     tile();
+}
+
+void PanelKeyboardTableView::reloadRow(int row) {
+    if (auto* view = existingRowView(row)) {
+        fill(*view, row);
+    }
+}
+
+void PanelKeyboardTableView::fill(OverflowRowView& view, int row) {
+    ++filledRows;
+    if (populateRow) {
+        populateRow(view, row);
+    }
 }
 
 void PanelKeyboardTableView::selectRow(int row, bool scrollToVisible) {
@@ -175,9 +186,7 @@ void PanelKeyboardTableView::tile() {
         auto [entry, created] = views.try_emplace(row, nullptr);
         if (created) {
             entry->second = takeView();
-            if (populateRow) {
-                populateRow(*entry->second, row);
-            }
+            fill(*entry->second, row);
         }
         entry->second->setGeometry(rectOfRow(row));
         entry->second->show();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -34,7 +35,11 @@ public:
     // are detached at once and deleted later, so a row may reload the list from inside its own
     // click handler.
     void reloadData(int rowCount);
+    // Fills the view of one row again, when it has one.
+    void reloadRow(int row);
     int numberOfRows() const { return rowCount; }
+    // How many times a row view was filled since the table was made.
+    std::uint64_t filledRowCount() const { return filledRows; }
 
     // -1 when no row is selected.
     int selectedRow() const { return selected; }
@@ -67,6 +72,7 @@ protected:
 private:
     // Creates, places and fills the views of the rows in view; recycles the rest.
     void tile();
+    void fill(OverflowRowView& view, int row);
     void release(OverflowRowView* view);
     OverflowRowView* takeView();
     std::pair<int, int> rowsInView() const;
@@ -76,6 +82,7 @@ private:
 
     int rowCount = 0;
     int selected = -1;
+    std::uint64_t filledRows = 0;
     std::map<int, OverflowRowView*> views;
     std::vector<OverflowRowView*> spareViews;
     QWidget* watchedViewport = nullptr;

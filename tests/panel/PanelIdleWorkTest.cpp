@@ -1,0 +1,316 @@
+// What the panel does when nothing happens: scans reach it every few seconds, open or closed,
+// and its search field's cursor blinks. The work is counted (rows filled, icons drawn, background
+// painted), never timed.
+#include "PanelTestSupport.h"
+#include "Parlowen/Hotkeys/HotKeyFormatter.h"
+#include "tests/quickopen/RecordBuilder.h"
+#include "tests/support/KeySender.h"
+#include "tests/support/TemporaryFolder.h"
+#include "ui/Design/ElidingLabel.h"
+#include "ui/QuickOpenPanel/AppIconCache.h"
+#include "ui/QuickOpenPanel/OverflowPanelView.h"
+#include "ui/QuickOpenPanel/OverflowRowHotKeyButton.h"
+#include "ui/QuickOpenPanel/OverflowRowView.h"
+#include "ui/QuickOpenPanel/PanelKeyboardTableView.h"
+#include "ui/QuickOpenPanel/PanelSearchField.h"
+
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace Parlowen;
+using namespace PanelTesting;
+using namespace QuickOpenTesting;
+using namespace std::chrono_literals;
+using enum VisibilityClassification;
+
+// Twenty hidden apps, "App 0" to "App 19" from left to right: more than the panel shows at once.
+std::vector<AXMenuBarItemRecord> twentyApps() {
+    std::vector<AXMenuBarItemRecord> items;
+    for (int index = 0; index < 20; ++index) {
+        items.push_back(hiddenAt(("App " + std::to_string(index)).c_str(), 100.0 + index * 30));
+    }
+    return items;
+}
+
+// The sample desktop where the process `pid` has a red icon, written to `file`.
+std::unique_ptr<platform::sim::SimulatedDesktop>
+desktopWithRedIcon(pid_t pid, const std::filesystem::path& file,
+                   platform::sim::VirtualRunLoop& loop) {
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    EXPECT_TRUE(icon.save(QString::fromStdString(file.string())));
+    auto description = platform::sim::SimulatedDesktop::defaultDescription();
+    description.appServices.appIcons[pid] = file.string();
+    return std::make_unique<platform::sim::SimulatedDesktop>(description, loop);
+}
+
+// A panel over throwaway stores, shown in its window and closed as the hub does.
+struct IdlePanel : PanelFixture {
+    std::unique_ptr<OverflowPanelController> panel =
+        std::make_unique<OverflowPanelController>(dependencies());
+
+    ~IdlePanel() {
+        panel.reset();
+        flushDeferredDeletes();
+    }
+
+    void present() {
+        panel->presentInRescueWindow();
+        EXPECT_TRUE(tessaline::testing::showAndActivate(*panel->rescueWindowController()));
+        loop.runFor(0s);
+        settle();
+    }
+    void close() {
+        panel->closeCurrentPresentation();
+        flushDeferredDeletes();
+    }
+    // Runs the layout and paint work that the event loop would do before the next frame.
+    static void settle() { QCoreApplication::sendPostedEvents(); }
+
+    PanelKeyboardTableView& table() { return *panel->view().tableView; }
+    std::uint64_t filled() { return table().filledRowCount(); }
+    std::uint64_t drawn() const { return panel->rowIcons().drawnCount(); }
+    std::string selectedApp() {
+        const int row = table().selectedRow();
+        return row < 0 ? "<none>" : panel->displayedItems()[static_cast<std::size_t>(row)].appName;
+    }
+    QString shownTitle(int row) {
+        const auto* view = table().existingRowView(row);
+        return view ? view->titleLabel->text() : QStringLiteral("<no view>");
+    }
+};
+
+TEST(PanelIdleWorkTest, ScansReachingAClosedPanelFillNoRowAndDrawNoIcon) {
+    IdlePanel idle;
+    idle.panel->update(scanOf(twentyApps()));
+    idle.present();
+    idle.close();
+    const auto filledBefore = idle.filled();
+    const auto drawnBefore = idle.drawn();
+    auto items = twentyApps();
+    for (int tick = 0; tick < 5; ++tick) {
+        // Each scan reorders the items and brings a new one.
+        std::swap(items.front().frame, items.back().frame);
+        items.push_back(hiddenAt(("New " + std::to_string(tick)).c_str(), 40.0 - tick));
+        idle.panel->update(scanOf(items));
+        idle.settle();
+    }
+    EXPECT_EQ(idle.filled() - filledBefore, 0U);
+    EXPECT_EQ(idle.drawn() - drawnBefore, 0U);
+}
+
+TEST(PanelIdleWorkTest, OpeningAfterClosedRescansShowsTheLatestRowsAndTheSelection) {
+    IdlePanel idle;
+    idle.panel->update(scanOf({hiddenAt("A", 500), hiddenAt("B", 600), hiddenAt("C", 700)}));
+    idle.present();
+    idle.table().selectRow(1, false);
+    ASSERT_EQ(idle.selectedApp(), "B");
+    idle.close();
+    // While closed, B moves to the far left and D comes behind the notch.
+    idle.panel->update(scanOf({hiddenAt("A", 500), hiddenAt("B", 600), hiddenAt("C", 700)}));
+    idle.panel->update(
+        scanOf({hiddenAt("A", 500), hiddenAt("B", 100), hiddenAt("C", 700), hiddenAt("D", 800)}));
+
+    idle.present();
+    ASSERT_EQ(idle.panel->displayedItems().size(), 4U);
+    EXPECT_EQ(idle.selectedApp(), "B");
+    const QString shown[] = {"B", "A", "C", "D"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(idle.shownTitle(row), shown[row]) << "row " << row;
+    }
+}
+
+TEST(PanelIdleWorkTest, AccessibilityGrantedWhileClosedShowsRowsOnOpening) {
+    IdlePanel idle;
+    idle.desktop.setTrusted(false);
+    idle.panel->update(scanOf({hiddenAt("A", 500)}));
+    idle.present();
+    ASSERT_EQ(idle.panel->currentViewState().content, OverflowPanelContentState::missingPermission);
+    idle.close();
+    idle.desktop.setTrusted(true);
+    idle.panel->update(scanOf({hiddenAt("A", 500), hiddenAt("B", 600)}));
+
+    idle.present();
+    auto& view = idle.panel->view();
+    EXPECT_EQ(idle.panel->currentViewState().content, OverflowPanelContentState::rows);
+    EXPECT_TRUE(view.scrollView->isVisibleTo(&view));
+    EXPECT_FALSE(view.emptyContainer->isVisibleTo(&view));
+    EXPECT_EQ(idle.shownTitle(1), "B");
+}
+
+// A rescan of the same items in the same order, each a fresh record as the scanner makes it,
+// leaves the open panel as it is; only the header's scan age follows it.
+TEST(PanelIdleWorkTest, AnUnchangedScanFillsNoRowAndKeepsSelectionScrollAndRecording) {
+    IdlePanel idle;
+    idle.panel->update(scanOf(twentyApps()));
+    idle.present();
+    auto& view = idle.panel->view();
+    idle.table().selectRow(6, true);
+    QScrollBar& scroller = *view.scrollView->verticalScrollBar();
+    ASSERT_GT(scroller.value(), 0);
+    const int scrolled = scroller.value();
+    idle.panel->beginPerAppHotKeyCapture(idle.panel->displayedItems()[6],
+                                         PerAppHotKeyTelemetrySource::quickOpenRow);
+    const QString ageBefore = view.panelSubtitleLabel->text();
+    const auto filledBefore = idle.filled();
+
+    idle.now += 2min;
+    idle.panel->update(scanOf(twentyApps()));
+    idle.settle();
+
+    EXPECT_EQ(idle.filled() - filledBefore, 0U);
+    EXPECT_EQ(idle.selectedApp(), "App 6");
+    EXPECT_EQ(scroller.value(), scrolled);
+    ASSERT_TRUE(idle.panel->activeHotKeyCaptureItem());
+    EXPECT_EQ(idle.panel->activeHotKeyCaptureItem()->appName, "App 6");
+    EXPECT_EQ(idle.table().existingRowView(6)->hotKeyButton->toolTip(), "Press shortcut");
+    EXPECT_NE(view.panelSubtitleLabel->text(), ageBefore);
+}
+
+TEST(PanelIdleWorkTest, AChangedScanFillsOnlyTheRowsItChanged) {
+    const QString chord = QString::fromStdString(HotKeyFormatter::format(2, 0x0900));
+    const struct {
+        const char* name;
+        // Changes the scan of A, B and C, or the stores.
+        std::function<void(IdlePanel&, std::vector<AXMenuBarItemRecord>&)> change;
+        // Rows filled again; -1 for every row that has a view.
+        int refilled;
+        // The row to look at and what it shows then.
+        int row;
+        QString title;
+        QString subtitle;
+    } changes[] = {
+        {"a badge: C is pushed off screen, after the hidden ones as before",
+         [](IdlePanel&, std::vector<AXMenuBarItemRecord>& items) {
+             items[2].classification = pushedOffscreen;
+         },
+         1, 2, "C", "Pushed off screen"},
+        {"a subtitle: B gets a shortcut",
+         [](IdlePanel& idle, std::vector<AXMenuBarItemRecord>& items) {
+             idle.hotKeys.assign(items[1], 2, 0x0900, idle.now);
+         },
+         1, 1, "B", "Hidden behind notch \u00B7 Shortcut " + chord},
+        {"the order: B and C swap places",
+         [](IdlePanel&, std::vector<AXMenuBarItemRecord>& items) {
+             std::swap(items[1].frame, items[2].frame);
+         },
+         -1, 1, "C", "Hidden behind notch"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        IdlePanel idle;
+        std::vector<AXMenuBarItemRecord> items{hiddenAt("A", 500), hiddenAt("B", 600),
+                                               hiddenAt("C", 700)};
+        idle.panel->update(scanOf(items));
+        idle.present();
+        const auto filledBefore = idle.filled();
+        change.change(idle, items);
+        idle.panel->update(scanOf(items));
+        idle.settle();
+        const std::size_t refilled = change.refilled < 0
+                                         ? idle.table().rowsWithViews().size()
+                                         : static_cast<std::size_t>(change.refilled);
+        EXPECT_EQ(idle.filled() - filledBefore, refilled);
+        const auto* row = idle.table().existingRowView(change.row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->titleLabel->text(), change.title);
+        EXPECT_EQ(row->subtitleLabel->text(), change.subtitle);
+    }
+}
+
+TEST(PanelIdleWorkTest, AnAppsIconIsDrawnOnceWhileItIsListed) {
+    IdlePanel idle;
+    TemporaryFolder folder;
+    auto withIcon = desktopWithRedIcon(200, folder.path() / "finder.png", idle.loop);
+    auto dependencies = idle.dependencies();
+    dependencies.workspace = &withIcon->workspace();
+    idle.panel = std::make_unique<OverflowPanelController>(std::move(dependencies));
+
+    auto finder = hiddenAt("Finder", 500);
+    finder.pid = 200;
+    std::vector<AXMenuBarItemRecord> items{finder, hiddenAt("A", 600), hiddenAt("B", 700)};
+    idle.panel->update(scanOf(items));
+    idle.present();
+    ASSERT_EQ(idle.drawn(), 3U);
+    EXPECT_EQ(idle.table().existingRowView(0)->iconView->pixmap().toImage().pixelColor(15, 15),
+              QColor(Qt::red));
+
+    // Reordered rows are filled again, and so are they on opening: no icon is drawn again.
+    std::swap(items[1].frame, items[2].frame);
+    const auto filledBefore = idle.filled();
+    idle.panel->update(scanOf(items));
+    idle.close();
+    idle.present();
+    EXPECT_GT(idle.filled(), filledBefore);
+    EXPECT_EQ(idle.drawn(), 3U);
+    EXPECT_EQ(idle.panel->rowIcons().size(), 3U);
+
+    // B has gone, and its icon with it.
+    items.erase(items.begin() + 2);
+    idle.panel->update(scanOf(items));
+    EXPECT_EQ(idle.panel->rowIcons().size(), 2U);
+    idle.close();
+}
+
+TEST(AppIconCacheTest, KeepsAtMostItsCapacityDroppingTheLeastRecentlyShown) {
+    PanelFixture fixture;
+    fixture.dependencies();
+    AppIconCache cache(&fixture.desktop.workspace());
+    const auto app = [](std::size_t index) {
+        return hiddenAt(("App " + std::to_string(index)).c_str(), 100);
+    };
+    const QPixmap first = cache.icon(app(0), 1.0);
+    for (std::size_t index = 1; index < AppIconCache::capacity + 20; ++index) {
+        cache.icon(app(index), 1.0);
+        // App 0 is shown all along.
+        cache.icon(app(0), 1.0);
+    }
+    EXPECT_EQ(cache.size(), AppIconCache::capacity);
+    EXPECT_EQ(cache.icon(app(0), 1.0).cacheKey(), first.cacheKey());
+    // Another pixel ratio is another picture.
+    const auto drawnBefore = cache.drawnCount();
+    cache.icon(app(0), 2.0);
+    EXPECT_EQ(cache.drawnCount(), drawnBefore + 1);
+}
+
+// A cursor blink or a selection change repaints the widgets it changes and the panel's
+// background under them, never the whole panel.
+TEST(PanelIdleWorkTest, SmallChangesPaintOnlyTheirPartOfThePanelsBackground) {
+    const struct {
+        const char* name;
+        std::function<void(OverflowPanelView&)> change;
+    } changes[] = {
+        {"the search field's cursor blinks",
+         [](OverflowPanelView& view) {
+             // What the blink asks of the field, at once.
+             view.searchField->repaint(
+                 view.searchField->inputMethodQuery(Qt::ImCursorRectangle).toRect());
+         }},
+        {"the selection moves down",
+         [](OverflowPanelView& view) { view.tableView->selectRow(1, false); }},
+    };
+    IdlePanel idle;
+    idle.panel->update(scanOf(twentyApps()));
+    idle.present();
+    auto& view = idle.panel->view();
+    ASSERT_TRUE(view.searchField->hasFocus());
+    const auto whole =
+        static_cast<std::uint64_t>(view.width()) * static_cast<std::uint64_t>(view.height());
+    for (const auto& change : changes) {
+        const auto before = view.backgroundPaintedArea();
+        change.change(view);
+        idle.settle();
+        const auto painted = view.backgroundPaintedArea() - before;
+        EXPECT_GT(painted, 0U) << change.name;
+        EXPECT_LT(painted, whole / 2) << change.name;
+    }
+}
+
+} // namespace
