@@ -1,7 +1,6 @@
 #include "app/StatusBarController.h"
 
 #include "Parlowen/Hotkeys/PerAppHotKeyResolver.h"
-#include "Parlowen/QuickOpen/QuickOpenListPlanner.h"
 #include "Parlowen/Settings/L10n.h"
 #include "app/MenuBarIconFactory.h"
 #include "ui/Preferences/HotKeyCaptureField.h"
@@ -61,15 +60,14 @@ void StatusBarController::handleSnapshot(const ScanSnapshot& snapshot) {
     if (perAppHotKeyRuntime_) {
         perAppHotKeyRuntime_->sync(snapshot);
     }
-    updateBadgeForOverflow(snapshot);
+    // The status just made holds the count the badge shows, worked out once per scan.
+    updateBadgeForOverflow(context_.scanStatusStore.current()->hiddenCount);
 }
 
-void StatusBarController::updateBadgeForOverflow(const ScanSnapshot& snapshot) {
+void StatusBarController::updateBadgeForOverflow(std::int64_t count) {
     if (!statusItem_ || !statusItem_->hasButton()) {
         return;
     }
-    const std::int64_t count =
-        QuickOpenListPlanner::displayableHiddenCount(snapshot.items, snapshot.screens);
     statusItem_->setTitle(count < 1 ? std::string() : " " + std::to_string(count));
 }
 

@@ -80,7 +80,7 @@ public:
 private:
     void refreshAvailability();
     void handleSnapshot(const ScanSnapshot& snapshot);
-    void updateBadgeForOverflow(const ScanSnapshot& snapshot);
+    void updateBadgeForOverflow(std::int64_t hiddenCount);
     void resyncPerAppHotKeys();
     // Opens the panel as the shortcut setup list; a save re-syncs the hotkeys and then calls
     // `refreshManager` (the preferences window's list).
