@@ -85,18 +85,15 @@ void sayEndedAtOnce(int signal) {
     const std::string_view name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
     std::array<char, SignalSafeText::capacity> keys{};
     const auto length = waitingKeys.read(keys);
+    const bool namesLost = length && *length > 0;
     Line line;
-    if (length && *length == 0) {
-        line.add("Tessaline: ended at once by a repeated ");
-        line.add(name);
-    } else if (length) {
-        line.add("Tessaline: settings not saved: ended at once by a repeated ");
-        line.add(name);
+    line.add(namesLost ? "Tessaline: settings not saved: " : "Tessaline: ");
+    line.add("ended at once by a repeated ");
+    line.add(name);
+    if (namesLost) {
         line.add("; lost: ");
         line.add(std::string_view(keys.data(), *length));
-    } else {
-        line.add("Tessaline: ended at once by a repeated ");
-        line.add(name);
+    } else if (!length) {
         line.add("; any settings change still waiting to be saved is lost");
     }
     line.add("\n");

@@ -26,8 +26,8 @@ namespace update {
 // attributes, so what a script, style or title holds stays hidden. The notes go on after it, as
 // they do after an end tag that closes nothing or closes the html element. Markup the parser
 // would misread when cut at a slice's end (a script's end tag, a tag with a '>' in a value)
-// waits for the next slice. Notes that pass the
-// shown budget, the bound of reports or 256 levels of nesting end there, in a paragraph "…".
+// waits for the next slice. Notes that pass the shown budget, the bound of reports or 256
+// levels of nesting end there, in a paragraph "…".
 class ReleaseNotes {
 public:
     static constexpr std::size_t maxDepth = 16;

@@ -267,13 +267,10 @@ void OverflowPanelController::update(const ScanSnapshot& scan) {
         return;
     }
     const auto key = currentSelectionKey();
+    const auto shownRows = std::move(rows);
     setSnapshot(scan);
-    auto listed = filtered(scan.items, scope);
-    availability = trustedAvailability();
-    iconCache.retainOnly(scan.items);
-    const bool sameRows = !visualPreviewContext && sameItemsInOrder(rows, listed);
-    rows = std::move(listed);
-    if (sameRows) {
+    followLatestSnapshot();
+    if (!visualPreviewContext && sameItemsInOrder(shownRows, rows)) {
         refreshShownRows();
     } else {
         rerender(key);
