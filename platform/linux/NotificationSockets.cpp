@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@ namespace platform::native::NotificationSockets {
 namespace {
 constexpr std::string_view prefix = "notify-";
 constexpr std::string_view suffix = ".sock";
+// How long a send waits for room in a reader's queue. The kernel queues only a few datagrams
+// per socket (net.unix.max_dgram_qlen, 10 by default), fewer than a burst of copies started
+// at once sends; a reader that is alive drains its queue on a thread of its own well within
+// this, and one that hangs costs each send no more.
+constexpr timeval fullQueueWait{0, 500'000};
 
 bool addressOf(const std::filesystem::path& path, sockaddr_un& address) {
     address = {};
@@ -64,7 +70,12 @@ int sendToAll(const std::filesystem::path& folder, std::string_view message, con
                      std::strerror(errno));
         return 0;
     }
-    const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sender >= 0 &&
+        ::setsockopt(sender, SOL_SOCKET, SO_SNDTIMEO, &fullQueueWait, sizeof fullQueueWait) != 0) {
+        ::close(sender);
+        sender = -1;
+    }
     int delivered = 0;
     while (const dirent* entry = sender >= 0 ? ::readdir(directory) : nullptr) {
         if (!ownerOf(entry->d_name)) {
@@ -77,9 +88,11 @@ int sendToAll(const std::filesystem::path& folder, std::string_view message, con
             status.st_uid != ::geteuid() || !addressOf(path, address)) {
             continue;
         }
-        const ssize_t sent =
-            ::sendto(sender, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                     reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ssize_t sent = -1;
+        do {
+            sent = ::sendto(sender, message.data(), message.size(), MSG_NOSIGNAL,
+                            reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        } while (sent < 0 && errno == EINTR);
         if (sent >= 0) {
             ++delivered;
         } else if (errno == ECONNREFUSED || errno == ENOENT) {

@@ -17,9 +17,10 @@ std::filesystem::path socketPath(const std::filesystem::path& folder, pid_t pid)
 // The process a socket name belongs to; none for any other name.
 std::optional<pid_t> ownerOf(std::string_view fileName);
 
-// Sends one message to every socket in the folder without blocking. A socket that nobody
-// reads any more (its process is gone) is removed; a full or unreachable one is skipped with a
-// log line. Answers how many sockets took the message.
+// Sends one message to every socket in the folder. A full socket is waited for a bounded time
+// (half a second), so that a burst of messages reaches a reader that is catching up. A socket
+// that nobody reads any more (its process is gone) is removed; one still full after the wait,
+// or unreachable, is skipped with a log line. Answers how many sockets took the message.
 int sendToAll(const std::filesystem::path& folder, std::string_view message, const Logger& logger);
 
 } // namespace platform::native::NotificationSockets

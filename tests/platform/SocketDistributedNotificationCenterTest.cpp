@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,6 +174,39 @@ TEST(SocketDistributedNotificationCenter, StaleSocketsAreRemovedWhenPosting) {
     ASSERT_TRUE(rig.center.postNotification({requestName, "app.tessaline.Tessaline", {}}, true));
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(rig.waitFor(1));
+}
+
+// Copies started at once send more requests than the kernel queues for one socket (ten by
+// default): a reader that is busy for a moment still gets every one of them.
+TEST(SocketDistributedNotificationCenter, ABurstLongerThanTheQueueReachesAReaderThatCatchesUp) {
+    TemporaryFolder folder;
+    const auto path = native::NotificationSockets::socketPath(folder.path(), 999999);
+    const int reader = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(reader, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    constexpr int burst = 40;
+    int received = 0;
+    std::thread reading([&] {
+        std::this_thread::sleep_for(50ms); // busy starting up while the queue fills
+        std::array<char, 4096> bytes{};
+        while (received<burst&& ::recv(reader, bytes.data(), bytes.size(), 0)> 0) {
+            ++received;
+        }
+    });
+    RecordingLogSink log;
+    SystemClock clock;
+    const Logger logger(log, clock, "test", "notifications");
+    int delivered = 0;
+    for (int message = 0; message < burst; ++message) {
+        delivered += native::NotificationSockets::sendToAll(folder.path(), "request", logger);
+    }
+    ::shutdown(reader, SHUT_RDWR);
+    reading.join();
+    ::close(reader);
+    EXPECT_EQ(delivered, burst);
+    EXPECT_EQ(received, burst);
 }
 
 TEST(SocketDistributedNotificationCenter, NothingIsSentThroughALink) {
