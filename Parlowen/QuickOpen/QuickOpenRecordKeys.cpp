@@ -162,8 +162,11 @@ private:
 } // namespace
 
 std::vector<Keys> QuickOpenRecordKeys::of(const std::vector<const AXMenuBarItemRecord*>& records) {
-    static KeyCache cache;
-    return cache.lookUp(records);
+    // Never destroyed: the scan's queue counts the hidden items with it, and an exit() from
+    // inside the event loop (the display gone) runs the destructors of statics made after
+    // start-up while that queue may still run.
+    static KeyCache* const cache = new KeyCache;
+    return cache->lookUp(records);
 }
 
 } // namespace Parlowen
