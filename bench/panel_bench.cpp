@@ -4,7 +4,9 @@
 // runner's first action, the 0.15 s wait excluded (at most 5 ms). Each repetition times one event.
 // Then what an idle tick costs: one scan of the sample desktop, and one `update` with the scan
 // it had before (the sample desktop's items, and 500), the panel closed and shown, with the rows
-// filled and the icons drawn per update.
+// filled and the icons drawn per update; and one blink of the search field's caret, which the
+// open panel does twice a second (run it with QT_QPA_PLATFORM=xcb under Xvfb to count the
+// window's flush too).
 #include "Parlowen/Hotkeys/PerAppHotKeyStore.h"
 #include "Parlowen/Opening/CompatibilityStore.h"
 #include "Parlowen/QuickOpen/FavoriteMenuBarItemStore.h"
@@ -23,6 +25,7 @@
 #include "ui/QuickOpenPanel/PanelKeyboardTableView.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTest>
 
@@ -244,6 +247,46 @@ void BM_UpdateWithUnchangedScan(benchmark::State& state) {
     Panel::settle();
 }
 
+// One blink of the search field's caret on the shown panel, nothing typed: the field's own blink
+// timer fires and the window paints what it marked. The blink's timer is found through the event
+// dispatcher, as the line control keeps its id to itself.
+void BM_CaretBlink(benchmark::State& state) {
+    Panel panel(false);
+    auto& controller = *panel.controller;
+    controller.update(sampleDesktopScan(panel));
+    controller.presentInRescueWindow();
+    Panel::settle();
+    auto* field = controller.view().searchField;
+    QWidget* window = field->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitForWindowActive(window)) {
+        state.SkipWithError("the panel is not shown");
+        return;
+    }
+    field->setFocus();
+    Panel::settle();
+    QObject* blinker = nullptr;
+    int timerId = 0;
+    for (QObject* child : field->children()) {
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(child);
+        if (!timers.isEmpty()) {
+            blinker = child;
+            timerId = timers.front().timerId;
+        }
+    }
+    if (!blinker) {
+        state.SkipWithError("the caret does not blink");
+        return;
+    }
+    for (auto _ : state) {
+        QTimerEvent blink(timerId);
+        QCoreApplication::sendEvent(blinker, &blink);
+        Panel::settle();
+    }
+    controller.closeCurrentPresentation();
+    Panel::settle();
+}
+
 // One event per repetition, reported by its mean, median and p95; the timed events measure
 // their own span (`manual`) where the loop's set-up around them must not count.
 void registerEventBenchmark(const char* name, void (*function)(benchmark::State&), int repetitions,
@@ -275,5 +318,6 @@ int main(int argc, char** argv) {
             ->ArgNames({"many", "shown"})
             ->ArgsProduct({{0, 1}, {0, 1}})
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_CaretBlink", BM_CaretBlink)->Unit(benchmark::kMicrosecond);
     });
 }

@@ -1,13 +1,22 @@
 #include "PanelTestSupport.h"
 #include "ui/QuickOpenPanel/OverflowRowHotKeyButton.h"
+#include "ui/QuickOpenPanel/OverflowPanelView.h"
 #include "ui/QuickOpenPanel/PanelScopeControl.h"
+#include "ui/QuickOpenPanel/PanelSearchField.h"
 #include "ui/QuickOpenPanel/PanelSymbols.h"
 #include "ui/QuickOpenPanel/SampleAppIconFactory.h"
 
+#include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -38,6 +47,93 @@ TEST(PanelScopeControl, PillSitsInTheSelectedHalf) {
     EXPECT_EQ(hidden.selectedPill, QRectF(2, 2.5, 98, 20));
     const auto all = PanelScopeControl::geometry(bounds, OverflowPanelScope::allRightSide);
     EXPECT_EQ(all.selectedPill, QRectF(100, 2.5, 98, 20));
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestChannelDifference(const QImage& first, const QImage& second) {
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// A widget as it shows on the panel's white.
+QImage onWhite(QWidget& widget) {
+    const QPixmap drawn = widget.grab();
+    QImage image(drawn.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawPixmap(0, 0, drawn);
+    return image;
+}
+
+// The prompt is drawn from a picture, where and as Qt draws a line edit's placeholder: the
+// panel's field beside a plain line edit configured alike, white where the field is, with the
+// prompt as its placeholder.
+TEST(PanelSearchField, PromptLooksAsQtsPlaceholder) {
+    application();
+    const struct {
+        const char* name;
+        QString prompt;
+        int width;
+        QMargins textMargins;
+    } cases[] = {
+        {"the panel's", QStringLiteral("Search menu bar apps..."), 408, {}},
+        {"cut at the end", QStringLiteral("Search every menu bar app by its name or title"), 160,
+         {}},
+        {"right to left", QString::fromUtf8("\u05D7\u05D9\u05E4\u05D5\u05E9 abc"), 408, {}},
+        {"moved by margins", QStringLiteral("Search"), 408, {3, 3, 0, 0}},
+    };
+    for (const auto& each : cases) {
+        OverflowPanelView view;
+        PanelSearchField& field = *view.searchField;
+        field.setPrompt(each.prompt);
+        field.setFixedWidth(each.width);
+        field.setTextMargins(each.textMargins);
+        QLineEdit plain(&view);
+        plain.setFont(field.font());
+        plain.setFixedSize(field.width(), field.height());
+        for (QAction* action : field.actions()) {
+            if (action->isVisible()) {
+                plain.addAction(action->icon(), QLineEdit::LeadingPosition);
+            }
+        }
+        plain.setStyleSheet(field.styleSheet().replace(QStringLiteral("transparent"),
+                                                       QStringLiteral("white")));
+        plain.setPlaceholderText(each.prompt);
+        plain.setTextMargins(each.textMargins);
+        const QImage drawn = onWhite(field);
+        const QImage expected = onWhite(plain);
+        ASSERT_EQ(drawn.size(), expected.size()) << each.name;
+        EXPECT_LE(largestChannelDifference(drawn, expected), 2) << each.name;
+        // What the prompt says is told to assistive software.
+        EXPECT_EQ(field.accessibleDescription(), each.prompt) << each.name;
+    }
+}
+
+// The prompt's picture is drawn once, however often the caret blinks; it goes with a typed
+// query and comes back with the query cleared.
+TEST(PanelSearchField, PromptIsDrawnOnceAndOnlyWhileNothingIsTyped) {
+    application();
+    OverflowPanelView view;
+    PanelSearchField& field = *view.searchField;
+    const QImage empty = field.grab().toImage();
+    for (int blink = 0; blink < 5; ++blink) {
+        field.grab(field.inputMethodQuery(Qt::ImCursorRectangle).toRect());
+    }
+    EXPECT_EQ(field.promptPicturesDrawn(), 1);
+    field.replaceQuietly(QStringLiteral("x"));
+    EXPECT_NE(field.grab().toImage(), empty);
+    field.replaceQuietly(QString());
+    EXPECT_EQ(field.grab().toImage(), empty);
+    EXPECT_EQ(field.promptPicturesDrawn(), 1);
 }
 
 TEST(SampleAppIconFactory, InitialsAndColours) {

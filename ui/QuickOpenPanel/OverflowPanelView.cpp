@@ -96,8 +96,7 @@ int OverflowPanelView::tableWidth() const {
 
 void OverflowPanelView::configureSearchField() {
     searchField->setObjectName(QStringLiteral("panel.search"));
-    searchField->setPlaceholderText(
-        text("quick_open.search.placeholder", "Search menu bar apps..."));
+    searchField->setPrompt(text("quick_open.search.placeholder", "Search menu bar apps..."));
     searchField->setFont(Parlowen::TessalineFonts::font(13));
     searchField->setFixedHeight(searchFieldHeight);
     searchField->addAction(
@@ -105,9 +104,11 @@ void OverflowPanelView::configureSearchField() {
                                   SystemColors::secondaryLabel(), devicePixelRatioF())),
         QLineEdit::LeadingPosition);
     searchField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 7px;"
-                       " padding: 0 6px; color: %2; }")
-            .arg(Palette::line().name(), Palette::ink().name()));
+        QStringLiteral("QLineEdit { background: transparent; border: 1px solid %1;"
+                       " border-radius: %2px; padding: 0 6px; color: %3; }")
+            .arg(Palette::line().name())
+            .arg(PanelSearchField::cornerRadius)
+            .arg(Palette::ink().name()));
 }
 
 void OverflowPanelView::configureIconButton(PanelIconButton& button, const QString& symbolName,

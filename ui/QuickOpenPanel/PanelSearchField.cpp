@@ -1,9 +1,28 @@
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
 #include <QAction>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// What Qt keeps between a line edit's contents and its line, across and down.
+constexpr int horizontalMargin = 2;
+constexpr int verticalMargin = 1;
+// The field's own fill, under the prompt too: Qt blends text on an opaque colour otherwise than
+// on a transparent picture.
+constexpr Qt::GlobalColor fill = Qt::white;
+
+} // namespace
 
 PanelSearchField::PanelSearchField(QWidget* parent) : QLineEdit(parent) {
     QAction* clearAction =
@@ -24,6 +43,16 @@ void PanelSearchField::replaceQuietly(const QString& text) {
     setText(text);
 }
 
+void PanelSearchField::setPrompt(const QString& prompt) {
+    if (prompt == prompt_) {
+        return;
+    }
+    prompt_ = prompt;
+    picture_ = {};
+    setAccessibleDescription(prompt);
+    update();
+}
+
 void PanelSearchField::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
         clear();
@@ -31,4 +60,111 @@ void PanelSearchField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void PanelSearchField::inputMethodEvent(QInputMethodEvent* event) {
+    const bool wasComposing = composing_;
+    composing_ = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+    if (composing_ != wasComposing) {
+        update();
+    }
+}
+
+bool PanelSearchField::showsPrompt() const {
+    return !prompt_.isEmpty() && text().isEmpty() && !composing_ &&
+           !((alignment() & Qt::AlignHCenter) && hasFocus());
+}
+
+void PanelSearchField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        // A paint clear of the corners (the caret's blink) fills plain rectangles.
+        const QRect across = rect().adjusted(0, cornerRadius, 0, -cornerRadius);
+        const QRect down = rect().adjusted(cornerRadius, 0, -cornerRadius, 0);
+        const QRegion& region = event->region();
+        if (std::all_of(region.begin(), region.end(), [&](const QRect& area) {
+                return across.contains(area) || down.contains(area);
+            })) {
+            for (const QRect& area : region) {
+                painter.fillRect(area, fill);
+            }
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+            painter.fillPath(shape, fill);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
+        if (showsPrompt()) {
+            paintPrompt(painter);
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void PanelSearchField::paintPrompt(QPainter& painter) {
+    // The rectangle Qt lays the line out in: the style's contents less the text margins and
+    // the side buttons that show (the search symbol ahead, the clear button behind).
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins textMargins = this->textMargins();
+    QMargins margins = textMargins;
+    for (const QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isVisibleTo(this)) {
+            continue;
+        }
+        const QRect area = button->geometry();
+        if (area.center().x() < width() / 2) {
+            margins.setLeft(std::max(margins.left(), textMargins.left() + area.right() + 1));
+        } else {
+            margins.setRight(std::max(margins.right(), textMargins.right() + width() - area.left()));
+        }
+    }
+    const QRect line = contents.marginsRemoved(margins);
+
+    const Qt::LayoutDirection direction =
+        prompt_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment alignment = QStyle::visualAlignment(direction, this->alignment());
+    const QColor colour = palette().placeholderText().color();
+    const int width = line.width() - 2 * horizontalMargin;
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.pixmap.isNull() || picture_.font != font() || picture_.colour != colour.rgba() ||
+        picture_.width != width || picture_.devicePixelRatio != ratio ||
+        picture_.alignment != alignment) {
+        const QFontMetrics metrics = fontMetrics();
+        picture_.font = font();
+        picture_.colour = colour.rgba();
+        picture_.width = width;
+        picture_.devicePixelRatio = ratio;
+        picture_.alignment = alignment;
+        picture_.lineHeight = std::max(metrics.boundingRect(prompt_).height(), metrics.height());
+        picture_.pixmap = QPixmap(QSize(std::max(width, 1), picture_.lineHeight) * ratio);
+        picture_.pixmap.setDevicePixelRatio(ratio);
+        picture_.pixmap.fill(fill);
+        QPainter pen(&picture_.pixmap);
+        pen.setFont(font());
+        pen.setPen(colour);
+        pen.setLayoutDirection(direction);
+        pen.drawText(QRect(0, 0, width, picture_.lineHeight), static_cast<int>(alignment),
+                     metrics.elidedText(prompt_, Qt::ElideRight, width));
+        ++promptPicturesDrawn_;
+    }
+    int top = 0;
+    switch (this->alignment() & Qt::AlignVertical_Mask) {
+    case Qt::AlignBottom:
+        top = line.y() + line.height() - picture_.lineHeight - verticalMargin;
+        break;
+    case Qt::AlignTop:
+        top = line.y() + verticalMargin;
+        break;
+    default:
+        top = line.y() + (line.height() - picture_.lineHeight + 1) / 2;
+        break;
+    }
+    painter.save();
+    painter.setClipRect(line, Qt::IntersectClip);
+    painter.drawPixmap(line.x() + horizontalMargin, top, picture_.pixmap);
+    painter.restore();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include <functional>
 
@@ -8,6 +10,12 @@
 // nothing typed the key goes on to the window. Its clear button ("panel.search.clear") shows
 // exactly while there is text: Qt's own fades out after the text goes, and a field emptied
 // while the panel is hidden showed it again on the next showing.
+//
+// The grey prompt shown while nothing is typed is drawn where, and as, Qt draws a line edit's
+// placeholder, but from a picture made once per text, font, colour and width: Qt lays the
+// placeholder out three times at every paint, and the caret's blink repaints the field twice a
+// second for as long as the panel stays open. The field fills its own white, rounded background,
+// which the picture is drawn on; its style sheet draws the border over it.
 class PanelSearchField : public QLineEdit {
 public:
     explicit PanelSearchField(QWidget* parent = nullptr);
@@ -16,12 +24,41 @@ public:
     // it follows typing (blocking the field's signals would leave it behind).
     void replaceQuietly(const QString& text);
 
+    // The prompt, also the field's accessible description (as Qt describes a line edit by its
+    // placeholder).
+    void setPrompt(const QString& prompt);
+    const QString& prompt() const { return prompt_; }
+    // How many times the prompt's picture was drawn.
+    int promptPicturesDrawn() const { return promptPicturesDrawn_; }
+
     // Told of every change of the text but those made by replaceQuietly.
     std::function<void(const QString&)> onQueryChanged;
 
+    static constexpr int cornerRadius = 7;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Whether the prompt shows now, by Qt's rule for a placeholder.
+    bool showsPrompt() const;
+    void paintPrompt(QPainter& painter);
+
     bool quiet = false;
+    bool composing_ = false;
+    QString prompt_;
+    // The picture and what it was drawn for.
+    struct PromptPicture {
+        QPixmap pixmap;
+        QFont font;
+        QRgb colour = 0;
+        int width = -1;
+        qreal devicePixelRatio = 0;
+        Qt::Alignment alignment;
+        // The height Qt gives the prompt's line.
+        int lineHeight = 0;
+    } picture_;
+    int promptPicturesDrawn_ = 0;
 };
