@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -49,13 +50,18 @@ TEST(PanelScopeControl, PillSitsInTheSelectedHalf) {
     EXPECT_EQ(all.selectedPill, QRectF(100, 2.5, 98, 20));
 }
 
-// The largest difference of one colour channel between two pictures of one size.
-int largestChannelDifference(const QImage& first, const QImage& second) {
+// The largest difference of one colour channel between two pictures of one size, over the
+// pixels for which `counts` holds.
+int largestChannelDifference(const QImage& first, const QImage& second,
+                             const std::function<bool(int, int)>& counts) {
     const QImage a = first.convertToFormat(QImage::Format_ARGB32);
     const QImage b = second.convertToFormat(QImage::Format_ARGB32);
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
+            if (!counts(x, y)) {
+                continue;
+            }
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
             largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
@@ -67,52 +73,66 @@ int largestChannelDifference(const QImage& first, const QImage& second) {
 
 // A widget as it shows on the panel's white.
 QImage onWhite(QWidget& widget) {
-    const QPixmap drawn = widget.grab();
-    QImage image(drawn.size(), QImage::Format_ARGB32);
+    QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
-    QPainter(&image).drawPixmap(0, 0, drawn);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-// The prompt is drawn from a picture, where and as Qt draws a line edit's placeholder: the
-// panel's field beside a plain line edit configured alike, white where the field is, with the
-// prompt as its placeholder.
-TEST(PanelSearchField, PromptLooksAsQtsPlaceholder) {
+// The field draws itself as a line edit with a style sheet drew it, and its prompt from a
+// picture, where and as Qt draws a placeholder: the panel's field beside a plain line edit with
+// that style sheet, the same font, size and search symbol, and the prompt as its placeholder.
+TEST(PanelSearchField, LooksAsAStyledLineEditWithAPlaceholder) {
     application();
     const struct {
         const char* name;
         QString prompt;
-        int width;
-        QMargins textMargins;
+        QSize size;
+        QString typed;
     } cases[] = {
-        {"the panel's", QStringLiteral("Search menu bar apps..."), 408, {}},
-        {"cut at the end", QStringLiteral("Search every menu bar app by its name or title"), 160,
-         {}},
-        {"right to left", QString::fromUtf8("\u05D7\u05D9\u05E4\u05D5\u05E9 abc"), 408, {}},
-        {"moved by margins", QStringLiteral("Search"), 408, {3, 3, 0, 0}},
+        {"the panel's", QStringLiteral("Search menu bar apps..."), {408, 30}, {}},
+        {"cut at the end", QStringLiteral("Search every menu bar app by its name or title"),
+         {160, 30}, {}},
+        {"right to left", QString::fromUtf8("\u05D7\u05D9\u05E4\u05D5\u05E9 abc"), {408, 30}, {}},
+        {"an odd height", QStringLiteral("Search"), {408, 29}, {}},
+        {"a query typed", QStringLiteral("Search"), {408, 30}, QStringLiteral("dr")},
     };
     for (const auto& each : cases) {
         OverflowPanelView view;
         PanelSearchField& field = *view.searchField;
         field.setPrompt(each.prompt);
-        field.setFixedWidth(each.width);
-        field.setTextMargins(each.textMargins);
+        field.setFixedSize(each.size);
+        field.replaceQuietly(each.typed);
         QLineEdit plain(&view);
         plain.setFont(field.font());
-        plain.setFixedSize(field.width(), field.height());
+        plain.setFixedSize(each.size);
         for (QAction* action : field.actions()) {
             if (action->isVisible()) {
-                plain.addAction(action->icon(), QLineEdit::LeadingPosition);
+                plain.addAction(action->icon(),
+                                action->objectName() == QStringLiteral("panel.search.clear")
+                                    ? QLineEdit::TrailingPosition
+                                    : QLineEdit::LeadingPosition);
             }
         }
-        plain.setStyleSheet(field.styleSheet().replace(QStringLiteral("transparent"),
-                                                       QStringLiteral("white")));
+        plain.setStyleSheet(QStringLiteral(
+            "QLineEdit { background: white; border: 1px solid #d9dde5; border-radius: 7px;"
+            " padding: 0 6px; color: #111318; }"));
         plain.setPlaceholderText(each.prompt);
-        plain.setTextMargins(each.textMargins);
+        plain.setText(each.typed);
         const QImage drawn = onWhite(field);
         const QImage expected = onWhite(plain);
         ASSERT_EQ(drawn.size(), expected.size()) << each.name;
-        EXPECT_LE(largestChannelDifference(drawn, expected), 2) << each.name;
+        // The same pixels but for the corners' arcs, which are antialiased a shade apart.
+        const auto inCorner = [&](int x, int y) {
+            constexpr int corner = PanelSearchField::cornerRadius;
+            return (x < corner || x >= each.size.width() - corner) &&
+                   (y < corner || y >= each.size.height() - corner);
+        };
+        EXPECT_LE(largestChannelDifference(drawn, expected,
+                                           [&](int x, int y) { return !inCorner(x, y); }),
+                  2)
+            << each.name;
+        EXPECT_LE(largestChannelDifference(drawn, expected, inCorner), 24) << each.name;
         // What the prompt says is told to assistive software.
         EXPECT_EQ(field.accessibleDescription(), each.prompt) << each.name;
     }

@@ -103,12 +103,6 @@ void OverflowPanelView::configureSearchField() {
         QIcon(PanelSymbols::image(QStringLiteral("magnifyingglass"), 14,
                                   SystemColors::secondaryLabel(), devicePixelRatioF())),
         QLineEdit::LeadingPosition);
-    searchField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: 1px solid %1;"
-                       " border-radius: %2px; padding: 0 6px; color: %3; }")
-            .arg(Palette::line().name())
-            .arg(PanelSearchField::cornerRadius)
-            .arg(Palette::ink().name()));
 }
 
 void OverflowPanelView::configureIconButton(PanelIconButton& button, const QString& symbolName,

@@ -1,11 +1,12 @@
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
+#include "ui/Design/TessalineDesign.h"
+
 #include <QAction>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -21,10 +22,26 @@ constexpr int verticalMargin = 1;
 // The field's own fill, under the prompt too: Qt blends text on an opaque colour otherwise than
 // on a transparent picture.
 constexpr Qt::GlobalColor fill = Qt::white;
+// The border's width and the room between it and the line, across.
+constexpr int borderWidth = 1;
+constexpr int padding = 6;
 
 } // namespace
 
 PanelSearchField::PanelSearchField(QWidget* parent) : QLineEdit(parent) {
+    // The field draws its own background and border. Qt's frame is off, and the base colour Qt
+    // fills with is clear, so that what the field drew first stays.
+    setFrame(false);
+    setTextMargins(borderWidth + padding, borderWidth, borderWidth + padding, borderWidth);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    const QColor ink = Parlowen::TessalineDesign::Palette::ink();
+    colours.setColor(QPalette::Text, ink);
+    // The prompt in the text's colour at half strength.
+    QColor prompt = ink;
+    prompt.setAlpha(128);
+    colours.setColor(QPalette::PlaceholderText, prompt);
+    setPalette(colours);
     QAction* clearAction =
         addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), TrailingPosition);
     clearAction->setObjectName(QStringLiteral("panel.search.clear"));
@@ -79,9 +96,10 @@ bool PanelSearchField::showsPrompt() const {
 void PanelSearchField::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        // A paint clear of the corners (the caret's blink) fills plain rectangles.
-        const QRect across = rect().adjusted(0, cornerRadius, 0, -cornerRadius);
-        const QRect down = rect().adjusted(cornerRadius, 0, -cornerRadius, 0);
+        // A paint clear of the border and the corners (the caret's blink) fills plain
+        // rectangles.
+        const QRect across = rect().adjusted(borderWidth, cornerRadius, -borderWidth, -cornerRadius);
+        const QRect down = rect().adjusted(cornerRadius, borderWidth, -cornerRadius, -borderWidth);
         const QRegion& region = event->region();
         if (std::all_of(region.begin(), region.end(), [&](const QRect& area) {
                 return across.contains(area) || down.contains(area);
@@ -91,9 +109,11 @@ void PanelSearchField::paintEvent(QPaintEvent* event) {
             }
         } else {
             painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-            painter.fillPath(shape, fill);
+            painter.setPen(QPen(Parlowen::TessalineDesign::Palette::line(), borderWidth));
+            painter.setBrush(fill);
+            constexpr qreal middle = borderWidth / 2.0;
+            painter.drawRoundedRect(QRectF(rect()).adjusted(middle, middle, -middle, -middle),
+                                    cornerRadius - middle, cornerRadius - middle);
             painter.setRenderHint(QPainter::Antialiasing, false);
         }
         if (showsPrompt()) {
