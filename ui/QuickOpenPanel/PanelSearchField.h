@@ -14,8 +14,9 @@
 // The grey prompt shown while nothing is typed is drawn where, and as, Qt draws a line edit's
 // placeholder, but from a picture made once per text, font, colour and width: Qt lays the
 // placeholder out three times at every paint, and the caret's blink repaints the field twice a
-// second for as long as the panel stays open. The field fills its own white, rounded background,
-// which the picture is drawn on; its style sheet draws the border over it.
+// second for as long as the panel stays open. The field draws its white, rounded background and
+// its border itself (a style sheet would cost each blink its rules and its border's path), and
+// the picture on that white.
 class PanelSearchField : public QLineEdit {
 public:
     explicit PanelSearchField(QWidget* parent = nullptr);
