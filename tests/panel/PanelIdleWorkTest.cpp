@@ -280,21 +280,36 @@ TEST(AppIconCacheTest, KeepsAtMostItsCapacityDroppingTheLeastRecentlyShown) {
     EXPECT_EQ(cache.drawnCount(), drawnBefore + 1);
 }
 
-// A cursor blink or a selection change repaints the widgets it changes and the panel's
-// background under them, never the whole panel.
+// Counts the paint events of the widget it watches.
+struct PaintCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A cursor blink or a selection change repaints the widget it changes and never the whole
+// panel's background: none under the search field, which paints all of its rectangle, and the
+// part under a row.
 TEST(PanelIdleWorkTest, SmallChangesPaintOnlyTheirPartOfThePanelsBackground) {
     const struct {
         const char* name;
         std::function<void(OverflowPanelView&)> change;
+        std::function<QWidget*(OverflowPanelView&)> changed;
+        bool backgroundUnder;
     } changes[] = {
         {"the search field's cursor blinks",
          [](OverflowPanelView& view) {
              // What the blink asks of the field, at once.
              view.searchField->repaint(
                  view.searchField->inputMethodQuery(Qt::ImCursorRectangle).toRect());
-         }},
+         },
+         [](OverflowPanelView& view) -> QWidget* { return view.searchField; }, false},
         {"the selection moves down",
-         [](OverflowPanelView& view) { view.tableView->selectRow(1, false); }},
+         [](OverflowPanelView& view) { view.tableView->selectRow(1, false); },
+         [](OverflowPanelView& view) -> QWidget* { return view.tableView->existingRowView(1); },
+         true},
     };
     IdlePanel idle;
     idle.panel->update(scanOf(twentyApps()));
@@ -304,11 +319,15 @@ TEST(PanelIdleWorkTest, SmallChangesPaintOnlyTheirPartOfThePanelsBackground) {
     const auto whole =
         static_cast<std::uint64_t>(view.width()) * static_cast<std::uint64_t>(view.height());
     for (const auto& change : changes) {
+        PaintCount paints;
+        change.changed(view)->installEventFilter(&paints);
         const auto before = view.backgroundPaintedArea();
         change.change(view);
         idle.settle();
+        change.changed(view)->removeEventFilter(&paints);
         const auto painted = view.backgroundPaintedArea() - before;
-        EXPECT_GT(painted, 0U) << change.name;
+        EXPECT_GE(paints.count, 1) << change.name;
+        EXPECT_EQ(painted > 0, change.backgroundUnder) << change.name;
         EXPECT_LT(painted, whole / 2) << change.name;
     }
 }

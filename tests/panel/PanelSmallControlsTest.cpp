@@ -1,6 +1,6 @@
 #include "PanelTestSupport.h"
-#include "ui/QuickOpenPanel/OverflowRowHotKeyButton.h"
 #include "ui/QuickOpenPanel/OverflowPanelView.h"
+#include "ui/QuickOpenPanel/OverflowRowHotKeyButton.h"
 #include "ui/QuickOpenPanel/PanelScopeControl.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 #include "ui/QuickOpenPanel/PanelSymbols.h"
@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QImage>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,8 +64,9 @@ int largestChannelDifference(const QImage& first, const QImage& second,
             }
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     }
     return largest;
@@ -91,8 +92,10 @@ TEST(PanelSearchField, LooksAsAStyledLineEditWithAPlaceholder) {
         QString typed;
     } cases[] = {
         {"the panel's", QStringLiteral("Search menu bar apps..."), {408, 30}, {}},
-        {"cut at the end", QStringLiteral("Search every menu bar app by its name or title"),
-         {160, 30}, {}},
+        {"cut at the end",
+         QStringLiteral("Search every menu bar app by its name or title"),
+         {160, 30},
+         {}},
         {"right to left", QString::fromUtf8("\u05D7\u05D9\u05E4\u05D5\u05E9 abc"), {408, 30}, {}},
         {"an odd height", QStringLiteral("Search"), {408, 29}, {}},
         {"a query typed", QStringLiteral("Search"), {408, 30}, QStringLiteral("dr")},

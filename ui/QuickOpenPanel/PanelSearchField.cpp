@@ -19,8 +19,8 @@ namespace {
 // What Qt keeps between a line edit's contents and its line, across and down.
 constexpr int horizontalMargin = 2;
 constexpr int verticalMargin = 1;
-// The field's own fill, under the prompt too: Qt blends text on an opaque colour otherwise than
-// on a transparent picture.
+// The field's own fill and the panel's around it, under the prompt too: Qt blends text on an
+// opaque colour otherwise than on a transparent picture.
 constexpr Qt::GlobalColor fill = Qt::white;
 // The border's width and the room between it and the line, across.
 constexpr int borderWidth = 1;
@@ -30,8 +30,11 @@ constexpr int padding = 6;
 
 PanelSearchField::PanelSearchField(QWidget* parent) : QLineEdit(parent) {
     // The field draws its own background and border. Qt's frame is off, and the base colour Qt
-    // fills with is clear, so that what the field drew first stays.
+    // fills with is clear, so that what the field drew first stays. It sits on the panel's white
+    // and paints all of its rectangle, the corners outside its border white too, so that Qt paints
+    // nothing under it.
     setFrame(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setTextMargins(borderWidth + padding, borderWidth, borderWidth + padding, borderWidth);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
@@ -96,21 +99,19 @@ bool PanelSearchField::showsPrompt() const {
 void PanelSearchField::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        // A paint clear of the border and the corners (the caret's blink) fills plain
-        // rectangles.
-        const QRect across = rect().adjusted(borderWidth, cornerRadius, -borderWidth, -cornerRadius);
+        for (const QRect& area : event->region()) {
+            painter.fillRect(area, fill);
+        }
+        // A paint clear of the border and the corners (the caret's blink) needs no border.
+        const QRect across =
+            rect().adjusted(borderWidth, cornerRadius, -borderWidth, -cornerRadius);
         const QRect down = rect().adjusted(cornerRadius, borderWidth, -cornerRadius, -borderWidth);
         const QRegion& region = event->region();
-        if (std::all_of(region.begin(), region.end(), [&](const QRect& area) {
+        if (!std::all_of(region.begin(), region.end(), [&](const QRect& area) {
                 return across.contains(area) || down.contains(area);
             })) {
-            for (const QRect& area : region) {
-                painter.fillRect(area, fill);
-            }
-        } else {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Parlowen::TessalineDesign::Palette::line(), borderWidth));
-            painter.setBrush(fill);
             constexpr qreal middle = borderWidth / 2.0;
             painter.drawRoundedRect(QRectF(rect()).adjusted(middle, middle, -middle, -middle),
                                     cornerRadius - middle, cornerRadius - middle);
@@ -139,7 +140,8 @@ void PanelSearchField::paintPrompt(QPainter& painter) {
         if (area.center().x() < width() / 2) {
             margins.setLeft(std::max(margins.left(), textMargins.left() + area.right() + 1));
         } else {
-            margins.setRight(std::max(margins.right(), textMargins.right() + width() - area.left()));
+            margins.setRight(
+                std::max(margins.right(), textMargins.right() + width() - area.left()));
         }
     }
     const QRect line = contents.marginsRemoved(margins);
