@@ -5,6 +5,7 @@
 #include "core/TextFolding.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace Parlowen {
@@ -69,6 +70,15 @@ MenuBarItemStableIdentity::makeV1(std::string_view appName, std::string_view tit
 MenuBarItemStableIdentity MenuBarItemStableIdentity::of(const AXMenuBarItemRecord& record) {
     return makeV2(record.bundleIdentifier, record.appName, record.title, record.role,
                   record.subrole, record.sourceHint);
+}
+
+bool MenuBarItemStableIdentity::same(const AXMenuBarItemRecord& first,
+                                     const AXMenuBarItemRecord& second) {
+    const auto fields = [](const AXMenuBarItemRecord& record) {
+        return std::tie(record.bundleIdentifier, record.appName, record.title, record.role,
+                        record.subrole, record.sourceHint);
+    };
+    return fields(first) == fields(second) || of(first) == of(second);
 }
 
 std::string MenuBarItemStableIdentity::version() const {

@@ -29,6 +29,9 @@ struct MenuBarItemStableIdentity {
                                             QelCore::FixtureMenuBarItemSourceHint sourceHint);
     // The version-2 key of a scanned record.
     static MenuBarItemStableIdentity of(const AXMenuBarItemRecord& record);
+    // Whether two records have one key. Records that agree on every field the key is made of
+    // are answered without making it, as a rescan of an unchanged menu bar brings them.
+    static bool same(const AXMenuBarItemRecord& first, const AXMenuBarItemRecord& second);
 
     // The text before the first "|" ("v2", "v1"); the whole key without "|"; "unknown" for the
     // empty key.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,48 @@ TEST(StableIdentity, ItemsDifferingOnlyInFoldedFieldsShareAKey) {
     };
     for (const auto& [name, key] : different) {
         EXPECT_NE(key, base) << name;
+    }
+}
+
+// Two records have one key when their keys are equal, whether or not their fields are.
+TEST(StableIdentity, SameAnswersAsTheKeysDo) {
+    using enum FixtureMenuBarItemSourceHint;
+    Parlowen::AXMenuBarItemRecord shown;
+    shown.bundleIdentifier = "com.x";
+    shown.appName = "Acme App";
+    shown.title = "Sync Status";
+    shown.role = "AXMenuBarItem";
+    shown.subrole = "AXMenuExtra";
+    shown.sourceHint = menuExtra;
+    shown.pid = 40;
+    const struct {
+        const char* name;
+        std::function<void(Parlowen::AXMenuBarItemRecord&)> change;
+        bool same;
+    } rows[] = {
+        {"rescanned as it was", [](auto&) {}, true},
+        {"another process and place",
+         [](auto& r) {
+             r.pid = 41, r.frame = {{5, 0}, {22, 24}};
+         },
+         true},
+        {"title folded alike", [](auto& r) { r.title = " SYNC\tstatus"; }, true},
+        {"app name folded alike", [](auto& r) { r.appName = "acme  app"; }, true},
+        {"another title", [](auto& r) { r.title = "Paused"; }, false},
+        {"another bundle id", [](auto& r) { r.bundleIdentifier = "com.y"; }, false},
+        {"no bundle id", [](auto& r) { r.bundleIdentifier.reset(); }, false},
+        {"another role", [](auto& r) { r.role = "AXButton"; }, false},
+        {"another subrole", [](auto& r) { r.subrole = ""; }, false},
+        {"another source", [](auto& r) { r.sourceHint = statusItem; }, false},
+    };
+    for (const auto& row : rows) {
+        Parlowen::AXMenuBarItemRecord rescanned = shown;
+        rescanned.id = Parlowen::UUID::random();
+        row.change(rescanned);
+        EXPECT_EQ(MenuBarItemStableIdentity::same(shown, rescanned), row.same) << row.name;
+        EXPECT_EQ(MenuBarItemStableIdentity::same(shown, rescanned),
+                  MenuBarItemStableIdentity::of(shown) == MenuBarItemStableIdentity::of(rescanned))
+            << row.name;
     }
 }
 

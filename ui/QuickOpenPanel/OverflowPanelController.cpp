@@ -47,10 +47,7 @@ QString qt(const std::string& text) {
 bool sameItemsInOrder(const std::vector<AXMenuBarItemRecord>& shown,
                       const std::vector<AXMenuBarItemRecord>& listed) {
     return std::equal(shown.begin(), shown.end(), listed.begin(), listed.end(),
-                      [](const AXMenuBarItemRecord& a, const AXMenuBarItemRecord& b) {
-                          return MenuBarItemStableIdentity::of(a) ==
-                                 MenuBarItemStableIdentity::of(b);
-                      });
+                      MenuBarItemStableIdentity::same);
 }
 
 } // namespace
