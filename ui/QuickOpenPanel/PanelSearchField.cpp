@@ -64,11 +64,11 @@ void PanelSearchField::replaceQuietly(const QString& text) {
 }
 
 void PanelSearchField::setPrompt(const QString& prompt) {
-    if (prompt == prompt_) {
+    if (prompt == promptText) {
         return;
     }
-    prompt_ = prompt;
-    picture_ = {};
+    promptText = prompt;
+    picture = {};
     setAccessibleDescription(prompt);
     update();
 }
@@ -83,30 +83,30 @@ void PanelSearchField::keyPressEvent(QKeyEvent* event) {
 }
 
 void PanelSearchField::inputMethodEvent(QInputMethodEvent* event) {
-    const bool wasComposing = composing_;
-    composing_ = !event->preeditString().isEmpty();
+    const bool wasComposing = composing;
+    composing = !event->preeditString().isEmpty();
     QLineEdit::inputMethodEvent(event);
-    if (composing_ != wasComposing) {
+    if (composing != wasComposing) {
         update();
     }
 }
 
 bool PanelSearchField::showsPrompt() const {
-    return !prompt_.isEmpty() && text().isEmpty() && !composing_ &&
+    return !promptText.isEmpty() && text().isEmpty() && !composing &&
            !((alignment() & Qt::AlignHCenter) && hasFocus());
 }
 
 void PanelSearchField::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        for (const QRect& area : event->region()) {
+        const QRegion& region = event->region();
+        for (const QRect& area : region) {
             painter.fillRect(area, fill);
         }
         // A paint clear of the border and the corners (the caret's blink) needs no border.
         const QRect across =
             rect().adjusted(borderWidth, cornerRadius, -borderWidth, -cornerRadius);
         const QRect down = rect().adjusted(cornerRadius, borderWidth, -cornerRadius, -borderWidth);
-        const QRegion& region = event->region();
         if (!std::all_of(region.begin(), region.end(), [&](const QRect& area) {
                 return across.contains(area) || down.contains(area);
             })) {
@@ -147,46 +147,46 @@ void PanelSearchField::paintPrompt(QPainter& painter) {
     const QRect line = contents.marginsRemoved(margins);
 
     const Qt::LayoutDirection direction =
-        prompt_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        promptText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const Qt::Alignment alignment = QStyle::visualAlignment(direction, this->alignment());
     const QColor colour = palette().placeholderText().color();
     const int width = line.width() - 2 * horizontalMargin;
     const qreal ratio = devicePixelRatioF();
-    if (picture_.pixmap.isNull() || picture_.font != font() || picture_.colour != colour.rgba() ||
-        picture_.width != width || picture_.devicePixelRatio != ratio ||
-        picture_.alignment != alignment) {
+    if (picture.pixmap.isNull() || picture.font != font() || picture.colour != colour.rgba() ||
+        picture.width != width || picture.devicePixelRatio != ratio ||
+        picture.alignment != alignment) {
         const QFontMetrics metrics = fontMetrics();
-        picture_.font = font();
-        picture_.colour = colour.rgba();
-        picture_.width = width;
-        picture_.devicePixelRatio = ratio;
-        picture_.alignment = alignment;
-        picture_.lineHeight = std::max(metrics.boundingRect(prompt_).height(), metrics.height());
-        picture_.pixmap = QPixmap(QSize(std::max(width, 1), picture_.lineHeight) * ratio);
-        picture_.pixmap.setDevicePixelRatio(ratio);
-        picture_.pixmap.fill(fill);
-        QPainter pen(&picture_.pixmap);
+        picture.font = font();
+        picture.colour = colour.rgba();
+        picture.width = width;
+        picture.devicePixelRatio = ratio;
+        picture.alignment = alignment;
+        picture.lineHeight = std::max(metrics.boundingRect(promptText).height(), metrics.height());
+        picture.pixmap = QPixmap(QSize(std::max(width, 1), picture.lineHeight) * ratio);
+        picture.pixmap.setDevicePixelRatio(ratio);
+        picture.pixmap.fill(fill);
+        QPainter pen(&picture.pixmap);
         pen.setFont(font());
         pen.setPen(colour);
         pen.setLayoutDirection(direction);
-        pen.drawText(QRect(0, 0, width, picture_.lineHeight), static_cast<int>(alignment),
-                     metrics.elidedText(prompt_, Qt::ElideRight, width));
-        ++promptPicturesDrawn_;
+        pen.drawText(QRect(0, 0, width, picture.lineHeight), static_cast<int>(alignment),
+                     metrics.elidedText(promptText, Qt::ElideRight, width));
+        ++picturesDrawn;
     }
     int top = 0;
     switch (this->alignment() & Qt::AlignVertical_Mask) {
     case Qt::AlignBottom:
-        top = line.y() + line.height() - picture_.lineHeight - verticalMargin;
+        top = line.y() + line.height() - picture.lineHeight - verticalMargin;
         break;
     case Qt::AlignTop:
         top = line.y() + verticalMargin;
         break;
     default:
-        top = line.y() + (line.height() - picture_.lineHeight + 1) / 2;
+        top = line.y() + (line.height() - picture.lineHeight + 1) / 2;
         break;
     }
     painter.save();
     painter.setClipRect(line, Qt::IntersectClip);
-    painter.drawPixmap(line.x() + horizontalMargin, top, picture_.pixmap);
+    painter.drawPixmap(line.x() + horizontalMargin, top, picture.pixmap);
     painter.restore();
 }

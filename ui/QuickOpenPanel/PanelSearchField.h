@@ -11,7 +11,7 @@
 // exactly while there is text: Qt's own fades out after the text goes, and a field emptied
 // while the panel is hidden showed it again on the next showing.
 //
-// The grey prompt shown while nothing is typed is drawn where, and as, Qt draws a line edit's
+// The prompt shown while nothing is typed is drawn where, and as, Qt draws a line edit's
 // placeholder, but from a picture made once per text, font, colour and width: Qt lays the
 // placeholder out three times at every paint, and the caret's blink repaints the field twice a
 // second for as long as the panel stays open. The field draws its white, rounded background and
@@ -28,9 +28,8 @@ public:
     // The prompt, also the field's accessible description (as Qt describes a line edit by its
     // placeholder).
     void setPrompt(const QString& prompt);
-    const QString& prompt() const { return prompt_; }
     // How many times the prompt's picture was drawn.
-    int promptPicturesDrawn() const { return promptPicturesDrawn_; }
+    int promptPicturesDrawn() const { return picturesDrawn; }
 
     // Told of every change of the text but those made by replaceQuietly.
     std::function<void(const QString&)> onQueryChanged;
@@ -48,8 +47,8 @@ private:
     void paintPrompt(QPainter& painter);
 
     bool quiet = false;
-    bool composing_ = false;
-    QString prompt_;
+    bool composing = false;
+    QString promptText;
     // The picture and what it was drawn for.
     struct PromptPicture {
         QPixmap pixmap;
@@ -60,6 +59,6 @@ private:
         Qt::Alignment alignment;
         // The height Qt gives the prompt's line.
         int lineHeight = 0;
-    } picture_;
-    int promptPicturesDrawn_ = 0;
+    } picture;
+    int picturesDrawn = 0;
 };
