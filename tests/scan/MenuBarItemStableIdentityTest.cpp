@@ -1,5 +1,6 @@
 #include "Parlowen/Items/MenuBarItemStableIdentity.h"
 #include "Parlowen/Items/AXMenuBarItemRecord.h"
+#include "tests/quickopen/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,13 +90,9 @@ TEST(StableIdentity, ItemsDifferingOnlyInFoldedFieldsShareAKey) {
 // Two records have one key when their keys are equal, whether or not their fields are.
 TEST(StableIdentity, SameAnswersAsTheKeysDo) {
     using enum FixtureMenuBarItemSourceHint;
-    Parlowen::AXMenuBarItemRecord shown;
-    shown.bundleIdentifier = "com.x";
-    shown.appName = "Acme App";
-    shown.title = "Sync Status";
-    shown.role = "AXMenuBarItem";
-    shown.subrole = "AXMenuExtra";
-    shown.sourceHint = menuExtra;
+    Parlowen::AXMenuBarItemRecord shown =
+        QuickOpenTesting::record("Acme App", "Sync Status",
+                                 QelCore::VisibilityClassification::visible, std::nullopt, "com.x");
     shown.pid = 40;
     const struct {
         const char* name;
@@ -157,13 +154,9 @@ TEST(StableIdentity, VersionAndLegacyEquivalentOfArbitraryKeys) {
 
 TEST(StableIdentity, StoredKeysOfEitherVersionMatchTheItem) {
     using enum FixtureMenuBarItemSourceHint;
-    Parlowen::AXMenuBarItemRecord record;
-    record.appName = "Dropbox";
-    record.bundleIdentifier = "com.getdropbox.dropbox";
-    record.title = "Dropbox";
-    record.role = "AXMenuBarItem";
-    record.subrole = "AXMenuExtra";
-    record.sourceHint = menuExtra;
+    const Parlowen::AXMenuBarItemRecord record =
+        QuickOpenTesting::record("Dropbox", "Dropbox", QelCore::VisibilityClassification::visible,
+                                 std::nullopt, "com.getdropbox.dropbox");
     const auto v2 = MenuBarItemStableIdentity::makeV2(
         record.bundleIdentifier, "DROPBOX", " dropbox", "AXMenuBarItem", "AXMenuExtra", menuExtra);
     const auto v1 = MenuBarItemStableIdentity::makeV1("Dropbox", "Dropbox", "AXMenuBarItem",
