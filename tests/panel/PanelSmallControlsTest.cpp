@@ -98,6 +98,7 @@ TEST(PanelSearchField, LooksAsAStyledLineEditWithAPlaceholder) {
          {}},
         {"right to left", QString::fromUtf8("\u05D7\u05D9\u05E4\u05D5\u05E9 abc"), {408, 30}, {}},
         {"an odd height", QStringLiteral("Search"), {408, 29}, {}},
+        {"too short for its line", QStringLiteral("Search"), {408, 16}, {}},
         {"a query typed", QStringLiteral("Search"), {408, 30}, QStringLiteral("dr")},
     };
     for (const auto& each : cases) {

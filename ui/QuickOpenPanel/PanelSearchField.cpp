@@ -68,6 +68,7 @@ void PanelSearchField::setPrompt(const QString& prompt) {
         return;
     }
     promptText = prompt;
+    promptDirection = prompt.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     picture = {};
     setAccessibleDescription(prompt);
     update();
@@ -146,9 +147,7 @@ void PanelSearchField::paintPrompt(QPainter& painter) {
     }
     const QRect line = contents.marginsRemoved(margins);
 
-    const Qt::LayoutDirection direction =
-        promptText.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const Qt::Alignment alignment = QStyle::visualAlignment(direction, this->alignment());
+    const Qt::Alignment alignment = QStyle::visualAlignment(promptDirection, this->alignment());
     const QColor colour = palette().placeholderText().color();
     const int width = line.width() - 2 * horizontalMargin;
     const qreal ratio = devicePixelRatioF();
@@ -168,7 +167,7 @@ void PanelSearchField::paintPrompt(QPainter& painter) {
         QPainter pen(&picture.pixmap);
         pen.setFont(font());
         pen.setPen(colour);
-        pen.setLayoutDirection(direction);
+        pen.setLayoutDirection(promptDirection);
         pen.drawText(QRect(0, 0, width, picture.lineHeight), static_cast<int>(alignment),
                      metrics.elidedText(promptText, Qt::ElideRight, width));
         ++picturesDrawn;
@@ -185,8 +184,14 @@ void PanelSearchField::paintPrompt(QPainter& painter) {
         top = line.y() + (line.height() - picture.lineHeight + 1) / 2;
         break;
     }
+    const QPoint at(line.x() + horizontalMargin, top);
+    // Qt clips the line to its rectangle, which only a field too short for it needs.
+    if (line.contains(QRect(at, picture.pixmap.deviceIndependentSize().toSize()))) {
+        painter.drawPixmap(at, picture.pixmap);
+        return;
+    }
     painter.save();
     painter.setClipRect(line, Qt::IntersectClip);
-    painter.drawPixmap(line.x() + horizontalMargin, top, picture.pixmap);
+    painter.drawPixmap(at, picture.pixmap);
     painter.restore();
 }

@@ -49,6 +49,7 @@ private:
     bool quiet = false;
     bool composing = false;
     QString promptText;
+    Qt::LayoutDirection promptDirection = Qt::LeftToRight;
     // The picture and what it was drawn for.
     struct PromptPicture {
         QPixmap pixmap;
