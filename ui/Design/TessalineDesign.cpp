@@ -110,6 +110,14 @@ QRectF centeredTextRect(const QRectF& bounds, qreal textHeight, qreal opticalYOf
     return centered;
 }
 
+bool clearOfEdgesAndCorners(const QRegion& region, const QRect& bounds, int edge, int corner) {
+    const QRect across = bounds.adjusted(edge, corner, -edge, -corner);
+    const QRect down = bounds.adjusted(corner, edge, -corner, -edge);
+    return std::all_of(region.begin(), region.end(), [&](const QRect& area) {
+        return across.contains(area) || down.contains(area);
+    });
+}
+
 void verticallyCenterText(QLineEdit* field, qreal opticalYOffset) {
     field->setAlignment((field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     CenteredTextMargins::of(field)->setOpticalYOffset(opticalYOffset);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -132,6 +133,11 @@ QLabel* introLabel(const QString& text, QWidget* parent = nullptr);
 // down by `opticalYOffset`, or `bounds` itself when the text does not fit (the offset is then
 // ignored).
 QRectF centeredTextRect(const QRectF& bounds, qreal textHeight, qreal opticalYOffset);
+
+// Whether every rectangle of a paint's `region` keeps `edge` points clear of the sides of
+// `bounds` and out of its corners' `corner`-point squares: such a paint of a rounded shape
+// fills plain rectangles and draws no border.
+bool clearOfEdgesAndCorners(const QRegion& region, const QRect& bounds, int edge, int corner);
 
 // Keeps the field's single line centred by `centeredTextRect` as it resizes, keeping its text
 // and style; a second call replaces the offset.

@@ -24,7 +24,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -350,12 +350,7 @@ void OverflowPanelView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRegion& region = event->region();
     constexpr int inset = 2;
-    constexpr int cornerInset = cornerRadius + inset;
-    const QRect across = rect().adjusted(inset, cornerInset, -inset, -cornerInset);
-    const QRect down = rect().adjusted(cornerInset, inset, -cornerInset, -inset);
-    const bool inside = std::all_of(region.begin(), region.end(), [&](const QRect& area) {
-        return across.contains(area) || down.contains(area);
-    });
+    const bool inside = clearOfEdgesAndCorners(region, rect(), inset, cornerRadius + inset);
     const auto areaOf = [](const QRect& area) {
         return static_cast<std::uint64_t>(area.width()) * static_cast<std::uint64_t>(area.height());
     };

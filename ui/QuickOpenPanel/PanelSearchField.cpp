@@ -105,12 +105,8 @@ void PanelSearchField::paintEvent(QPaintEvent* event) {
             painter.fillRect(area, fill);
         }
         // A paint clear of the border and the corners (the caret's blink) needs no border.
-        const QRect across =
-            rect().adjusted(borderWidth, cornerRadius, -borderWidth, -cornerRadius);
-        const QRect down = rect().adjusted(cornerRadius, borderWidth, -cornerRadius, -borderWidth);
-        if (!std::all_of(region.begin(), region.end(), [&](const QRect& area) {
-                return across.contains(area) || down.contains(area);
-            })) {
+        if (!Parlowen::TessalineDesign::clearOfEdgesAndCorners(region, rect(), borderWidth,
+                                                               cornerRadius)) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Parlowen::TessalineDesign::Palette::line(), borderWidth));
             constexpr qreal middle = borderWidth / 2.0;
