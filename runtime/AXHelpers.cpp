@@ -4,13 +4,10 @@ namespace QelRuntime::AXHelpers {
 
 namespace {
 
-std::optional<platform::Value> copied(platform::Accessibility& accessibility,
-                                      const platform::AXUIElement& element, std::string_view name) {
-    platform::AXCopyResult result = accessibility.copyAttributeValue(element, name);
-    if (result.error != platform::kAXErrorSuccess || result.value.isAbsent()) {
-        return std::nullopt;
-    }
-    return std::move(result.value);
+// The value the call answered; null when it failed or answered no value.
+const platform::Value* answered(const platform::AXCopyResult& result) {
+    return result.error == platform::kAXErrorSuccess && !result.value.isAbsent() ? &result.value
+                                                                                 : nullptr;
 }
 
 } // namespace
@@ -18,7 +15,8 @@ std::optional<platform::Value> copied(platform::Accessibility& accessibility,
 template <>
 std::optional<std::string> attribute(platform::Accessibility& accessibility,
                                      const platform::AXUIElement& element, std::string_view name) {
-    const auto value = copied(accessibility, element, name);
+    const auto result = accessibility.copyAttributeValue(element, name);
+    const platform::Value* value = answered(result);
     const std::string* text = value ? value->string() : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
@@ -27,7 +25,8 @@ template <>
 std::optional<platform::AXUIElement> attribute(platform::Accessibility& accessibility,
                                                const platform::AXUIElement& element,
                                                std::string_view name) {
-    const auto value = copied(accessibility, element, name);
+    const auto result = accessibility.copyAttributeValue(element, name);
+    const platform::Value* value = answered(result);
     return value ? value->element() : std::nullopt;
 }
 
@@ -35,7 +34,8 @@ template <>
 std::optional<std::vector<platform::AXUIElement>> attribute(platform::Accessibility& accessibility,
                                                             const platform::AXUIElement& element,
                                                             std::string_view name) {
-    const auto value = copied(accessibility, element, name);
+    const auto result = accessibility.copyAttributeValue(element, name);
+    const platform::Value* value = answered(result);
     return value ? value->elements() : std::nullopt;
 }
 
@@ -43,7 +43,8 @@ template <>
 std::optional<platform::Value> attribute(platform::Accessibility& accessibility,
                                          const platform::AXUIElement& element,
                                          std::string_view name) {
-    auto value = copied(accessibility, element, name);
+    auto result = accessibility.copyAttributeValue(element, name);
+    const platform::Value* value = answered(result);
     if (!value) {
         return std::nullopt;
     }
@@ -51,7 +52,7 @@ std::optional<platform::Value> attribute(platform::Accessibility& accessibility,
     if (kind != platform::Value::Kind::point && kind != platform::Value::Kind::size) {
         return std::nullopt;
     }
-    return value;
+    return std::move(result.value);
 }
 
 std::optional<platform::CGPoint> cgPointAttribute(platform::Accessibility& accessibility,

@@ -47,6 +47,14 @@ bool isShown(const CGRect& bounds, const std::vector<DisplayDescription>& displa
 
 Value SimWindowServer::copyWindowInfo(CGWindowListOption options, CGWindowID) {
     std::lock_guard lock(desktop_.mutex_);
+    const auto [made, first] = made_.try_emplace(options);
+    if (first || made->second.changes != desktop_.changes_) {
+        made->second = {desktop_.changes_, makeList(options)};
+    }
+    return made->second.list;
+}
+
+Value SimWindowServer::makeList(CGWindowListOption options) const {
     const bool onScreenOnly = (options & kCGWindowListOptionOnScreenOnly) != 0;
     const bool excludeDesktop = (options & kCGWindowListExcludeDesktopElements) != 0;
     Value::List list;

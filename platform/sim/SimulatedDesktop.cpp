@@ -293,6 +293,7 @@ void SimulatedDesktop::changedAfter(Duration delay) {
 }
 
 void SimulatedDesktop::changed() {
+    ++changes_;
     if (!changeHandler_ || changeReportPending_) {
         return;
     }

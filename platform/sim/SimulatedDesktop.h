@@ -151,7 +151,8 @@ private:
     StatusItem* itemAt(CGPoint axPoint);
     const DisplayDescription& primary() const;
     bool trustedNow() const;
-    // Tells the change handler that the picture changed.
+    // Counts the change and tells the change handler that the picture changed. Every change
+    // of the model comes through here.
     void changed();
     // Tells it again once `delay` has passed (a trust grant falling due).
     void changedAfter(Duration delay);
@@ -199,6 +200,8 @@ private:
     std::optional<std::uint64_t> dragged_;
     std::shared_ptr<const std::function<void()>> changeHandler_;
     bool changeReportPending_ = false;
+    // How many times the picture changed: what was worked out from it at one count still holds.
+    std::uint64_t changes_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::unique_ptr<SimAccessibility> accessibility_;

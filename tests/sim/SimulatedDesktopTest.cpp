@@ -2,6 +2,7 @@
 
 #include "core/OverflowClassifier.h"
 #include "core/ScreenCoordinateConverter.h"
+#include "platform/sim/SimWindowServer.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,52 @@ TEST(SimulatedDesktop, LaunchesQuitsAndDisplayChangesNotifyOnTheMainLoop) {
     sample.loop.runFor(std::chrono::milliseconds(1));
     EXPECT_EQ(heard.back(), "screens");
     EXPECT_EQ(desktop.displays().screens().size(), 1U);
+}
+
+// The window list is made once per picture: a list read before a change never answers for the
+// picture after it.
+TEST(SimulatedDesktop, WindowListFollowsEveryChangeOfThePicture) {
+    const auto list = [](WindowServer& server) {
+        return server.copyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID);
+    };
+    const auto click = [](SimulatedDesktop& desktop, std::string_view id, CGEventFlags flags,
+                          CGFloat offset) {
+        const CGPoint start = centre(*desktop.statusItemFrame(id));
+        const CGPoint end{start.x + offset, start.y};
+        post(desktop, kCGEventLeftMouseDown, start, flags);
+        post(desktop, kCGEventLeftMouseDragged, end, flags);
+        post(desktop, kCGEventLeftMouseUp, end, flags);
+    };
+    const struct {
+        const char* name;
+        const char* desktop;
+        std::function<void(VirtualDesktop&)> change;
+    } rows[] = {
+        {"a click opens a menu", "notched-crowded",
+         [&](VirtualDesktop& sample) { click(sample.desktop, "clock", 0, 0); }},
+        {"a command-drag moves an item", "notched-crowded",
+         [&](VirtualDesktop& sample) {
+             click(sample.desktop, "clock", kCGEventFlagMaskCommand, -200);
+         }},
+        {"an app launches", "dual-display",
+         [](VirtualDesktop& sample) { sample.loop.runFor(std::chrono::seconds(3)); }},
+        {"the menu bar's display gets narrower", "dual-display",
+         [](VirtualDesktop& sample) {
+             std::vector<DisplayDescription> displays =
+                 sample.desktop.initialDescription().displays;
+             displays.back().frame.size.width -= 300;
+             sample.desktop.setDisplays(displays);
+         }},
+    };
+    for (const auto& row : rows) {
+        VirtualDesktop sample(row.desktop);
+        const Value before = list(sample.desktop.windowServer());
+        row.change(sample);
+        const Value after = list(sample.desktop.windowServer());
+        SimWindowServer fresh(sample.desktop);
+        EXPECT_NE(after, before) << row.name;
+        EXPECT_EQ(after, list(fresh)) << row.name;
+    }
 }
 
 // A Mac keeps a menu on its item's display: one that would run past an edge moves along it.
