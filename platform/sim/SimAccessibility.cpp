@@ -1,14 +1,16 @@
 #include "platform/sim/SimAccessibility.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::sim {
 
 namespace {
 using Desktop = SimulatedDesktop;
 
-AXCopyResult found(Value value) {
-    return {kAXErrorSuccess, std::move(value)};
+// The answer is made in place: no value is copied or moved on its way out.
+template <typename Answer> AXCopyResult found(Answer&& value) {
+    return {kAXErrorSuccess, Value(std::forward<Answer>(value))};
 }
 
 AXCopyResult failed(AXError error) {
