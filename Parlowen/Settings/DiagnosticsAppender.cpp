@@ -22,7 +22,8 @@ namespace {
 constexpr int openAttempts = 4;
 
 bool isOwnPlainFile(const struct stat& status) {
-    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+    static const uid_t user = ::geteuid();
+    return S_ISREG(status.st_mode) && status.st_uid == user && status.st_nlink == 1;
 }
 
 bool isOwnPlainFile(int descriptor) {
@@ -34,13 +35,20 @@ bool sameFile(const struct stat& first, const struct stat& second) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool lockExclusively(int descriptor) {
-    while (::flock(descriptor, LOCK_EX) != 0) {
+bool lock(int descriptor, int operation) {
+    while (::flock(descriptor, operation) != 0) {
         if (errno != EINTR) {
             return false;
         }
     }
     return true;
+}
+
+// Most lines find the file free and take it at once. A file that someone holds is checked before
+// waiting for it, so that nobody else's file can hold this writer up.
+bool lockExclusively(int descriptor) {
+    return lock(descriptor, LOCK_EX | LOCK_NB) ||
+           (errno == EWOULDBLOCK && isOwnPlainFile(descriptor) && lock(descriptor, LOCK_EX));
 }
 
 // Moves the full file to its older generation. What sits there is replaced only when it is
@@ -82,16 +90,14 @@ bool append(const std::filesystem::path& file, std::string_view line) {
         const platform::FileDescriptor descriptor(
             ::open(file.c_str(),
                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-        // Checked before locking, so that nobody else's file can hold this writer up.
-        if (descriptor.get() < 0 || !isOwnPlainFile(descriptor.get()) ||
-            !lockExclusively(descriptor.get())) {
+        if (descriptor.get() < 0 || !lockExclusively(descriptor.get())) {
             return false;
         }
         // Writers of other processes (two copies, the poller and the launch log) take the same
         // lock, so the file's size is settled and only the holder renames the file at the name.
         struct stat opened {};
         struct stat named {};
-        if (::fstat(descriptor.get(), &opened) != 0) {
+        if (::fstat(descriptor.get(), &opened) != 0 || !isOwnPlainFile(opened)) {
             return false;
         }
         if (::lstat(file.c_str(), &named) != 0 || !sameFile(opened, named)) {
