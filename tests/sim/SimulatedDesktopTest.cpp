@@ -285,8 +285,9 @@ TEST(SimulatedDesktop, WindowListFollowsEveryChangeOfThePicture) {
     const auto list = [](WindowServer& server) {
         return server.copyWindowInfo(kCGWindowListOptionAll, kCGNullWindowID);
     };
-    const auto click = [](SimulatedDesktop& desktop, std::string_view id, CGEventFlags flags,
-                          CGFloat offset) {
+    // Presses the item, drags it `offset` points along the bar and lets it go.
+    const auto drag = [](SimulatedDesktop& desktop, std::string_view id, CGEventFlags flags,
+                         CGFloat offset) {
         const CGPoint start = centre(*desktop.statusItemFrame(id));
         const CGPoint end{start.x + offset, start.y};
         post(desktop, kCGEventLeftMouseDown, start, flags);
@@ -299,10 +300,10 @@ TEST(SimulatedDesktop, WindowListFollowsEveryChangeOfThePicture) {
         std::function<void(VirtualDesktop&)> change;
     } rows[] = {
         {"a click opens a menu", "notched-crowded",
-         [&](VirtualDesktop& sample) { click(sample.desktop, "clock", 0, 0); }},
+         [&](VirtualDesktop& sample) { drag(sample.desktop, "clock", 0, 0); }},
         {"a command-drag moves an item", "notched-crowded",
          [&](VirtualDesktop& sample) {
-             click(sample.desktop, "clock", kCGEventFlagMaskCommand, -200);
+             drag(sample.desktop, "clock", kCGEventFlagMaskCommand, -200);
          }},
         {"an app launches", "dual-display",
          [](VirtualDesktop& sample) { sample.loop.runFor(std::chrono::seconds(3)); }},
