@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -102,7 +102,8 @@ TEST(StableIdentity, SameAnswersAsTheKeysDo) {
         {"rescanned as it was", [](auto&) {}, true},
         {"another process and place",
          [](auto& r) {
-             r.pid = 41, r.frame = {{5, 0}, {22, 24}};
+             r.pid = 41;
+             r.frame = {{5, 0}, {22, 24}};
          },
          true},
         {"title folded alike", [](auto& r) { r.title = " SYNC\tstatus"; }, true},
