@@ -265,6 +265,7 @@ scan(const platform::PlatformServices& services,
     const std::vector<platform::RunningApplication> applications =
         services.workspace.runningApplications();
     std::vector<QelCore::MenuBarItemRunningAppInfo> runningApps;
+    runningApps.reserve(applications.size());
     for (const platform::RunningApplication& application : applications) {
         if (application.localizedName) {
             runningApps.push_back({*application.localizedName, application.bundleIdentifier});

@@ -93,20 +93,29 @@ QuickOpenRecordKeys computeKeys(const AXMenuBarItemRecord& record) {
     return keys;
 }
 
-// Every name the keys derive from, each with its length so that no two records share a text.
+// Every name the keys derive from, each after its length so that no two records share a key
+// (a missing bundle identifier derives what an empty one does). Made for every record of every
+// list, so it is sized once and spells no number out.
 std::string cacheKey(const AXMenuBarItemRecord& record) {
+    const std::string source = QelCore::toString(record.sourceHint);
+    const std::array<std::string_view, 6> names{
+        record.bundleIdentifier ? std::string_view(*record.bundleIdentifier) : std::string_view(),
+        record.appName,
+        record.title,
+        record.role,
+        record.subrole,
+        source};
+    std::size_t length = 0;
+    for (const std::string_view name : names) {
+        length += sizeof(std::size_t) + name.size();
+    }
     std::string key;
-    const auto append = [&](std::string_view text) {
-        key += std::to_string(text.size());
-        key += ':';
-        key += text;
-    };
-    append(record.bundleIdentifier ? "1" + *record.bundleIdentifier : "0");
-    append(record.appName);
-    append(record.title);
-    append(record.role);
-    append(record.subrole);
-    append(QelCore::toString(record.sourceHint));
+    key.reserve(length);
+    for (const std::string_view name : names) {
+        const std::size_t size = name.size();
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(name);
+    }
     return key;
 }
 

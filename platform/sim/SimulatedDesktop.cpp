@@ -497,7 +497,9 @@ void SimulatedDesktop::dropDraggedItem(std::uint64_t serial, CGFloat x) {
 }
 
 std::vector<RunningApplication> SimulatedDesktop::runningApplications() const {
-    std::vector<RunningApplication> running{runningApplication(ownProcess_)};
+    std::vector<RunningApplication> running;
+    running.reserve(apps_.size() + 1);
+    running.push_back(runningApplication(ownProcess_));
     for (const AppDescription& app : apps_) {
         running.push_back(runningApplication(app));
     }
