@@ -13,8 +13,9 @@ namespace {
 // and none is empty: vendor.product.Helper.agent gives vendor.product.
 std::optional<std::string> parentBundleIdentifier(std::string_view helperIdentifier) {
     const std::vector<std::string_view> components = TextFolding::components(helperIdentifier, '.');
+    // No scalar beyond ASCII lowercases to a letter of "helper", so only six bytes can.
     const auto helper = std::find_if(components.begin(), components.end(), [](auto component) {
-        return TextFolding::lowercased(component) == "helper";
+        return component.size() == 6 && TextFolding::lowercased(component) == "helper";
     });
     if (helper == components.end() || helper - components.begin() < 2) {
         return std::nullopt;

@@ -117,9 +117,10 @@ const ScreenSnapshot* screenFor(const CGRect& frame, const std::vector<ScreenSna
     return nearest;
 }
 
-RuntimeAXMenuBarItemRecord makeRecord(const ScanContext& context, const ScannedApp& app,
-                                      const MenuBarSource& source, const AXUIElement& child,
-                                      std::int64_t ordinal) {
+// Reads one child and appends its record, made in place.
+void appendRecord(const ScanContext& context, const ScannedApp& app, const MenuBarSource& source,
+                  const AXUIElement& child, std::int64_t ordinal,
+                  std::vector<RuntimeAXMenuBarItemRecord>& records) {
     const ChildAttributes read = readAttributes(context.accessibility, child);
 
     std::optional<CGRect> frame;
@@ -186,22 +187,11 @@ RuntimeAXMenuBarItemRecord makeRecord(const ScanContext& context, const ScannedA
 
     std::optional<std::string> screenID =
         screen ? std::optional<std::string>(screen->id) : std::nullopt;
-    return {std::move(owner.appName),
-            app.application.processIdentifier,
-            std::move(displayName),
-            std::move(role),
-            std::move(subrole),
-            read.position,
-            read.size,
-            frame,
-            std::move(actions),
-            source.sourceHint,
-            classification,
-            isCandidate,
-            std::move(screenID),
-            child,
-            std::move(notes),
-            std::move(owner.bundleIdentifier)};
+    records.emplace_back(std::move(owner.appName), app.application.processIdentifier,
+                         std::move(displayName), std::move(role), std::move(subrole), read.position,
+                         read.size, frame, std::move(actions), source.sourceHint, classification,
+                         isCandidate, std::move(screenID), child, std::move(notes),
+                         std::move(owner.bundleIdentifier));
 }
 
 // Reads both menu bars of one application, appending its records and summary lines.
@@ -227,8 +217,8 @@ void scanApplication(const ScanContext& context, const ScannedApp& app,
                         " source=" + std::string(source.attribute) +
                         " children=" + std::to_string(children.size()));
         for (std::size_t index = 0; index < children.size(); ++index) {
-            records.push_back(makeRecord(context, app, source, children[index],
-                                         static_cast<std::int64_t>(index) + 1));
+            appendRecord(context, app, source, children[index],
+                         static_cast<std::int64_t>(index) + 1, records);
         }
     }
 }

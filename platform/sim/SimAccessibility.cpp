@@ -201,14 +201,11 @@ AXCopyResult SimAccessibility::menuBarAttribute(const AXUIElement& element,
     if (attribute == kAXChildrenAttribute) {
         return found(Value::List{});
     }
+    if (attribute != kAXPositionAttribute && attribute != kAXSizeAttribute) {
+        return failed(kAXErrorAttributeUnsupported);
+    }
     const CGRect frame = StatusBarLayout::layOutMenus(menus, desktop_.primary())[index];
-    if (attribute == kAXPositionAttribute) {
-        return found(frame.origin);
-    }
-    if (attribute == kAXSizeAttribute) {
-        return found(frame.size);
-    }
-    return failed(kAXErrorAttributeUnsupported);
+    return attribute == kAXPositionAttribute ? found(frame.origin) : found(frame.size);
 }
 
 AXCopyResult SimAccessibility::statusItemAttribute(const StatusItem& item,

@@ -59,6 +59,7 @@ std::vector<CGRect> layOutStatusItems(const std::vector<CGFloat>& widths,
 std::vector<CGRect> layOutMenus(const std::vector<std::string>& titles,
                                 const DisplayDescription& primary) {
     std::vector<CGRect> frames;
+    frames.reserve(titles.size());
     CGFloat left = primary.frame.minX() + menuLeftMargin;
     for (const std::string& title : titles) {
         const CGFloat width = static_cast<CGFloat>(title.size()) * menuGlyphWidth + menuPadding;
