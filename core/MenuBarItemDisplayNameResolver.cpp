@@ -235,23 +235,30 @@ bool isShortSymbolicBadgeTitle(std::string_view text) {
 
 } // namespace
 
-std::string resolve(std::string_view rawTitle, const std::vector<std::string>& rawDescriptions,
+std::string resolve(std::string_view rawTitle, std::span<const std::string> rawDescriptions,
                     std::string_view rawAppName, std::optional<std::int64_t> genericOrdinal) {
     const std::string title = cleaned(TextFolding::capped(rawTitle));
     const std::vector<std::string> fragments = lineFragments(title);
     const std::string& primaryTitle = fragments.empty() ? title : fragments.front();
-
-    std::vector<std::string> descriptions;
-    for (const std::string& rawDescription : rawDescriptions) {
-        std::string description = cleaned(TextFolding::capped(rawDescription));
-        if (!description.empty()) {
-            descriptions.push_back(std::move(description));
-        }
-    }
     const std::string appName = cleaned(TextFolding::capped(rawAppName));
 
+    // Most items are named by their titles, so the descriptions are cleaned only when asked for.
+    std::optional<std::vector<std::string>> cleanedDescriptions;
+    const auto descriptions = [&]() -> const std::vector<std::string>& {
+        if (!cleanedDescriptions) {
+            cleanedDescriptions.emplace();
+            for (const std::string& rawDescription : rawDescriptions) {
+                std::string description = cleaned(TextFolding::capped(rawDescription));
+                if (!description.empty()) {
+                    cleanedDescriptions->push_back(std::move(description));
+                }
+            }
+        }
+        return *cleanedDescriptions;
+    };
+
     if (isGenericControlCenterTitle(primaryTitle, appName)) {
-        if (auto described = bestDescription(descriptions, appName, false)) {
+        if (auto described = bestDescription(descriptions(), appName, false)) {
             return *described;
         }
         if (genericOrdinal) {
@@ -273,7 +280,7 @@ std::string resolve(std::string_view rawTitle, const std::vector<std::string>& r
         return primaryTitle;
     }
 
-    if (auto described = bestDescription(descriptions, appName, true)) {
+    if (auto described = bestDescription(descriptions(), appName, true)) {
         return *described;
     }
     return appName.empty() ? std::string(untitled) : appName;
@@ -281,8 +288,9 @@ std::string resolve(std::string_view rawTitle, const std::vector<std::string>& r
 
 std::string resolve(std::string_view title, const std::optional<std::string>& description,
                     std::string_view appName, std::optional<std::int64_t> genericOrdinal) {
-    return resolve(title, std::vector<std::string>{description.value_or(std::string())}, appName,
-                   genericOrdinal);
+    const auto descriptions = description ? std::span<const std::string>(&*description, 1)
+                                          : std::span<const std::string>();
+    return resolve(title, descriptions, appName, genericOrdinal);
 }
 
 } // namespace QelCore::MenuBarItemDisplayNameResolver

@@ -53,28 +53,29 @@ std::optional<CGRect> readBounds(const platform::Value* value) {
     return bounds.isFinite() ? std::optional<CGRect>(bounds) : std::nullopt;
 }
 
-std::optional<StatusItemWindowFrameIndex::WindowRecord> readRecord(const platform::Value& window) {
+// The window's record; none when it has no usable owner, layer or bounds, or when `onlyLayer`
+// is given and the window lies on another layer (then its owner and bounds are not read).
+std::optional<StatusItemWindowFrameIndex::WindowRecord>
+readRecord(const platform::Value& window, std::optional<std::int64_t> onlyLayer) {
+    const auto layer = readLayer(window.find(platform::kCGWindowLayer));
+    if (!layer || (onlyLayer && *layer != *onlyLayer)) {
+        return std::nullopt;
+    }
     const platform::Value* owner = window.find(platform::kCGWindowOwnerName);
     const std::string* ownerName = owner == nullptr ? nullptr : owner->string();
-    const auto layer = readLayer(window.find(platform::kCGWindowLayer));
+    if (ownerName == nullptr) {
+        return std::nullopt;
+    }
     const auto bounds = readBounds(window.find(platform::kCGWindowBounds));
-    if (ownerName == nullptr || !layer || !bounds) {
+    if (!bounds) {
         return std::nullopt;
     }
     return StatusItemWindowFrameIndex::WindowRecord{*ownerName, *layer, *bounds};
 }
 
-} // namespace
-
-StatusItemWindowFrameIndex
-StatusItemWindowFrameIndex::captureFromWindowServer(platform::WindowServer& windowServer,
-                                                    const std::vector<ScreenSnapshot>& screens) {
-    return make(captureWindowRecords(windowServer, platform::kCGWindowListOptionAll), screens);
-}
-
 std::vector<StatusItemWindowFrameIndex::WindowRecord>
-StatusItemWindowFrameIndex::captureWindowRecords(platform::WindowServer& windowServer,
-                                                 platform::CGWindowListOption options) {
+readWindowRecords(platform::WindowServer& windowServer, platform::CGWindowListOption options,
+                  std::optional<std::int64_t> onlyLayer) {
     const platform::Value info = windowServer.copyWindowInfo(options, platform::kCGNullWindowID);
     const platform::Value::List* windows = info.list();
     if (windows == nullptr ||
@@ -82,14 +83,32 @@ StatusItemWindowFrameIndex::captureWindowRecords(platform::WindowServer& windowS
                     [](const platform::Value& window) { return window.dictionary() == nullptr; })) {
         return {};
     }
-    std::vector<WindowRecord> records;
+    std::vector<StatusItemWindowFrameIndex::WindowRecord> records;
     records.reserve(windows->size());
     for (const auto& window : *windows) {
-        if (auto record = readRecord(window)) {
+        if (auto record = readRecord(window, onlyLayer)) {
             records.push_back(std::move(*record));
         }
     }
     return records;
+}
+
+} // namespace
+
+StatusItemWindowFrameIndex
+StatusItemWindowFrameIndex::captureFromWindowServer(platform::WindowServer& windowServer,
+                                                    const std::vector<ScreenSnapshot>& screens) {
+    // The index keeps status windows only, so the other windows' records are never made: most
+    // of the list belongs to ordinary windows, menus and the desktop.
+    return make(
+        readWindowRecords(windowServer, platform::kCGWindowListOptionAll, statusWindowLayer),
+        screens);
+}
+
+std::vector<StatusItemWindowFrameIndex::WindowRecord>
+StatusItemWindowFrameIndex::captureWindowRecords(platform::WindowServer& windowServer,
+                                                 platform::CGWindowListOption options) {
+    return readWindowRecords(windowServer, options, std::nullopt);
 }
 
 std::vector<StatusItemWindowFrameIndex::WindowRecord>

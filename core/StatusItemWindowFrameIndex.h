@@ -54,7 +54,8 @@ struct StatusItemWindowFrameIndex {
     // auxiliary top area plus 8 when that is more.
     static CGFloat statusWindowHeightLimit(const std::vector<ScreenSnapshot>& screens);
 
-    // Reads the whole window list, on screen or not, into an index.
+    // Reads the whole window list, on screen or not, into an index. Only the status-window layer
+    // is made into records: the index keeps nothing of the other windows.
     static StatusItemWindowFrameIndex
     captureFromWindowServer(platform::WindowServer& windowServer,
                             const std::vector<ScreenSnapshot>& screens);

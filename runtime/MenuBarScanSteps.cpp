@@ -53,14 +53,19 @@ struct ScannedApp {
     const std::string& name;
 };
 
+// Where each description is kept: in the order the display name weighs them.
+enum DescriptionSlot : std::size_t {
+    axDescription,
+    axValueDescription,
+    axHelp,
+    axValue,
+    axIdentifier
+};
+
 // The ten attribute reads of one child; missing strings are empty.
 struct ChildAttributes {
     std::string title;
-    std::string description;
-    std::string help;
-    std::string valueDescription;
-    std::string value;
-    std::string identifier;
+    std::array<std::string, 5> descriptions;
     std::string role;
     std::string subrole;
     std::optional<platform::CGPoint> position;
@@ -73,11 +78,11 @@ ChildAttributes readAttributes(platform::Accessibility& accessibility, const AXU
     };
     ChildAttributes attributes;
     attributes.title = text(platform::kAXTitleAttribute);
-    attributes.description = text(platform::kAXDescriptionAttribute);
-    attributes.help = text(platform::kAXHelpAttribute);
-    attributes.valueDescription = text(platform::kAXValueDescriptionAttribute);
-    attributes.value = text(platform::kAXValueAttribute);
-    attributes.identifier = text(platform::kAXIdentifierAttribute);
+    attributes.descriptions[axDescription] = text(platform::kAXDescriptionAttribute);
+    attributes.descriptions[axHelp] = text(platform::kAXHelpAttribute);
+    attributes.descriptions[axValueDescription] = text(platform::kAXValueDescriptionAttribute);
+    attributes.descriptions[axValue] = text(platform::kAXValueAttribute);
+    attributes.descriptions[axIdentifier] = text(platform::kAXIdentifierAttribute);
     attributes.role = text(platform::kAXRoleAttribute);
     attributes.subrole = text(platform::kAXSubroleAttribute);
     attributes.position =
@@ -147,9 +152,7 @@ void appendRecord(const ScanContext& context, const ScannedApp& app, const MenuB
         app.name, app.application.bundleIdentifier, read.title, source.sourceHint,
         context.runningApps);
     std::string displayName = QelCore::MenuBarItemDisplayNameResolver::resolve(
-        owner.title,
-        {read.description, read.valueDescription, read.help, read.value, read.identifier},
-        owner.appName, ordinal);
+        owner.title, read.descriptions, owner.appName, ordinal);
 
     std::string role = read.role.empty() ? std::string("(unknown)") : read.role;
     std::string subrole = read.subrole.empty() ? std::string("(none)") : read.subrole;

@@ -55,6 +55,36 @@ TEST(WindowListCapture, SkipsWindowsItCannotRead) {
     EXPECT_EQ(index.frame("truncated layer", std::nullopt), (CGRect{200, 958, 30, 24}));
 }
 
+// The index passes over other layers' windows before reading them; what it keeps must be what
+// the index of every record would keep.
+TEST(WindowListCapture, IndexKeepsWhatTheIndexOfEveryRecordKeeps) {
+    SimDesktopFixture fixture({SimDesktopFixture::item("clock", "none", 0)},
+                              {
+                                  window("Status", 25, bounds(100, 24)),
+                                  window("Status", 25.5, bounds(140, 24)),
+                                  window("Negative truncation", -25.5, bounds(180, 24)),
+                                  window("Menu", 24, bounds(220, 24)),
+                                  window("Overlay", 26, bounds(260, 24)),
+                                  window("Ordinary", 0, bounds(300, 24)),
+                                  window(7, 3, Value()),
+                                  window("Huge layer", 1e30, bounds(340, 24)),
+                                  window("Status", 25, Value()),
+                              });
+    auto& windowServer = fixture.desktop->windowServer();
+    const std::vector<ScreenSnapshot> screens{
+        {"Built-in", {0, 0, 1512, 982}, {}, {}, {0, 950, 656, 32}, {856, 950, 656, 32}}};
+    const auto every =
+        StatusItemWindowFrameIndex::make(StatusItemWindowFrameIndex::captureWindowRecords(
+                                             windowServer, platform::kCGWindowListOptionAll),
+                                         screens);
+    const auto index = StatusItemWindowFrameIndex::captureFromWindowServer(windowServer, screens);
+    EXPECT_EQ(index, every);
+    EXPECT_EQ(index.matchingOwners("status").size(), 1U);
+    EXPECT_EQ(index.frame("status", CGRect{140, 958, 30, 24}), (CGRect{140, 958, 30, 24}));
+    EXPECT_TRUE(index.matchingOwners("menu").empty());
+    EXPECT_TRUE(index.matchingOwners("negative truncation").empty());
+}
+
 TEST(WindowListCapture, OpenedMenuShowsAsNewOwnerWindow) {
     SimDesktopFixture fixture({SimDesktopFixture::item("clock", "none", 0)});
     auto& windowServer = fixture.desktop->windowServer();
