@@ -187,6 +187,42 @@ TEST(MenuBarScanner, QuirkyAttributesGiveTheirEmptyValues) {
     }
 }
 
+// An untitled item is named by the first of its descriptions that names anything, weighed as
+// "AXDescription", "AXValueDescription", "AXHelp", "AXValue", "AXIdentifier", whatever order the
+// attributes are read in.
+TEST(MenuBarScanner, DescriptionsNameAnUntitledItemInTheirOrder) {
+    Desktop desktop(notchedDesktopJson(
+        R"([{"pid": 200, "name": "Described", "bundleIdentifier": "com.vendor.described",
+             "activationPolicy": "accessory"}])",
+        R"([{"id": "all", "pid": 200, "width": 30,
+             "attributes": {"AXTitle": "", "AXDescription": "Description",
+                            "AXValueDescription": "Value description", "AXHelp": "Help",
+                            "AXValue": "Value", "AXIdentifier": "identifier"}},
+            {"id": "from-value-description", "pid": 200, "width": 30,
+             "attributes": {"AXTitle": "", "AXValueDescription": "Value description",
+                            "AXHelp": "Help", "AXValue": "Value", "AXIdentifier": "identifier"}},
+            {"id": "from-help", "pid": 200, "width": 30,
+             "attributes": {"AXTitle": "", "AXHelp": "Help", "AXValue": "Value",
+                            "AXIdentifier": "identifier"}},
+            {"id": "from-value", "pid": 200, "width": 30,
+             "attributes": {"AXTitle": "", "AXValue": "Value", "AXIdentifier": "identifier"}},
+            {"id": "from-identifier", "pid": 200, "width": 30,
+             "attributes": {"AXTitle": "", "AXIdentifier": "identifier"}}])"));
+    const std::pair<std::string, std::string> rows[] = {
+        {"all", "Description"},
+        {"from-value-description", "Value description"},
+        {"from-help", "Help"},
+        {"from-value", "Value"},
+        {"from-identifier", "identifier"},
+    };
+    const ScanSnapshot snapshot = scan(desktop);
+    const auto records = recordsById(desktop, snapshot);
+    for (const auto& [id, title] : rows) {
+        ASSERT_TRUE(records.contains(id)) << id;
+        EXPECT_EQ(records.at(id)->title, title) << id;
+    }
+}
+
 TEST(MenuBarScanner, RenderedFrameAssistFramesMenuExtrasOnly) {
     Desktop desktop(ScanTestSupport::sampleDesktopJson("notched-crowded"));
     // Tailscale reports no position; its status window still shows where it is drawn.
