@@ -1,12 +1,26 @@
 #pragma once
 
-// The X connection breaking under the program ends it with exit(1), from inside whatever call
-// found it broken (main then ends the program as every end does). Qt says so in a line of its
-// own when its event loop finds it; when an Xlib call finds it first, Qt's Xlib handler says it
-// in one line and Xlib in two more. This handler says it in one line and exits as Xlib would.
+// The display as the program starts and as it goes away.
+//
+// A display that cannot be reached at the start (a stale DISPLAY in a terminal multiplexer,
+// ssh without X forwarding, a server ending while Qt connects) makes Qt's platform plugin fail,
+// and Qt then aborts with four lines and a core file. Instead the program says so in one line
+// naming the display and exits with status 1: nothing of it runs yet that would need an end.
+//
+// The X connection breaking under the running program ends it with exit(1), from inside
+// whatever call found it broken (main then ends the program as every end does). Qt says so in
+// a line of its own when its event loop finds it; when an Xlib call finds it first, Qt's Xlib
+// handler says it in one line and Xlib in two more. This handler says it in one line and exits
+// as Xlib would. When a signal had already asked for the end, the display going away is part of
+// that end (a closed terminal hangs up `xvfb-run`'s server too) and no line says otherwise.
 namespace Parlowen::DisplayLoss {
 
-// Once the application is connected to its display.
-void sayItInOneLine();
+// Before the application is made: holds back what Qt says while it starts, and turns a fatal
+// message of that start into the one line and status 1.
+void failTheStartInOneLine();
+
+// Once the application is made: what Qt said while it started goes out after all, and, on the
+// X11 platform (`onX11`), a lost connection is said in one line.
+void sayItInOneLine(bool onX11);
 
 } // namespace Parlowen::DisplayLoss

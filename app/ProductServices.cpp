@@ -33,9 +33,24 @@ ProductServices::~ProductServices() {
 }
 
 void ProductServices::endRunningCopy() {
-    registration_.reset();
-    runningCopies_.reset();
-    notifications_.reset();
+    std::unique_lock lock(leaving_);
+    auto registration = std::move(registration_);
+    auto runningCopies = std::move(runningCopies_);
+    auto notifications = std::move(notifications_);
+    lock.unlock();
+    registration.reset();
+    runningCopies.reset();
+    notifications.reset();
+}
+
+void ProductServices::withdrawRunningCopy() {
+    const std::lock_guard lock(leaving_);
+    if (registration_) {
+        registration_->withdraw();
+    }
+    if (notifications_) {
+        notifications_->withdraw();
+    }
 }
 
 std::variant<std::unique_ptr<ProductServices>, std::string>
@@ -97,15 +112,17 @@ void ProductServices::registerRunningCopy(std::function<void()> onActivate) {
         return;
     }
     const platform::Logger logger(log_, clock_, subsystem, "Platform");
-    registration_ = std::make_unique<platform::native::RunningCopiesRegistry>(
+    auto registration = std::make_unique<platform::native::RunningCopiesRegistry>(
         perUserFolder_, *notifications_, logger,
         platform::native::RunningCopiesRegistry::Registration{*bundleIdentifier, launchDate_});
-    registration_->setActivationHandler(
+    registration->setActivationHandler(
         [onActivate = std::move(onActivate)](platform::NSApplicationActivationOptions) {
             if (onActivate) {
                 onActivate();
             }
         });
+    const std::lock_guard lock(leaving_);
+    registration_ = std::move(registration);
 }
 
 } // namespace Parlowen

@@ -13,6 +13,7 @@
 #include "platform/sim/SimulatedDesktop.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <variant>
 
@@ -49,6 +50,10 @@ public:
     // socket go, with the threads and observers of both. Nothing uses the services afterwards
     // but the destructor; a second call does nothing.
     void endRunningCopy();
+    // Takes this process's record and notification socket off the running copies without
+    // ending their threads, from any thread: for an end that exits right after it without the
+    // main thread, which may be anywhere then.
+    void withdrawRunningCopy();
 
 private:
     ProductServices();
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<platform::native::SocketDistributedNotificationCenter> notifications_;
     std::unique_ptr<platform::native::RunningCopiesRegistry> runningCopies_;
     std::unique_ptr<platform::native::RunningCopiesRegistry> registration_;
+    // Guards the pointers that `withdrawRunningCopy` reads from another thread.
+    std::mutex leaving_;
     std::unique_ptr<platform::native::XdgAutostartLoginItems> loginItems_;
     platform::native::KernelLockHolders lockHolders_;
     std::unique_ptr<HotKeyRegistry> hotKeyRegistry_;

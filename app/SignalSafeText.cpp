@@ -27,16 +27,19 @@ void SignalSafeText::publish(std::string_view text) {
     std::size_t kept = text.size();
     std::string_view tail;
     if (kept > capacity) {
-        const std::size_t lastItem = text.rfind(separator, capacity - more.size());
+        // A list ends in ", …" whole, after its first key cut short when even that one is too
+        // long to be followed by it.
+        const bool isList = text.find(separator) != std::string_view::npos;
+        kept = isList ? capacity - more.size() : capacity;
+        const std::size_t lastItem = isList ? text.rfind(separator, kept) : std::string_view::npos;
         if (lastItem != std::string_view::npos && lastItem > 0) {
             kept = lastItem;
-            tail = more;
         } else {
-            kept = capacity;
             while (kept > 0 && continuesCharacter(text[kept])) {
                 --kept;
             }
         }
+        tail = isList ? more : std::string_view();
     }
     // Every access is sequentially consistent: a reader that sees the same even count before
     // and after its copy saw no store of a publish that began after that count.

@@ -20,7 +20,8 @@ public:
 
     // Replaces the text; from any thread, never from a signal handler. A longer text is cut to
     // the capacity: a list of items separated by ", " keeps its leading whole items and ends in
-    // ", …", anything else is cut at a character's start.
+    // ", …" (its first item is cut at a character's start when not even it fits before that),
+    // anything else is cut at a character's start.
     void publish(std::string_view text);
     // Copies the last text published (empty before the first) into `buffer` and answers its
     // length; none when no whole copy came within a bounded number of tries. Async-signal-safe.

@@ -1,5 +1,6 @@
 #include "app/TerminationSignals.h"
 
+#include "app/EndWatchdog.h"
 #include "app/SignalSafeText.h"
 
 #include <QCoreApplication>
@@ -25,15 +26,6 @@ namespace {
 using Nanoseconds = std::chrono::nanoseconds::rep;
 
 constexpr std::array kinds{SIGTERM, SIGINT, SIGHUP};
-
-// A SIGTERM or SIGINT this soon after the first of its kind is the same request sent twice:
-// `timeout` passes SIGTERM on to its command and then to its whole group, within milliseconds,
-// which a loaded machine may stretch many times over; a person who presses Ctrl-C again to
-// insist takes half a second or more. A SIGHUP is never a person insisting: a closing
-// terminal's shell passes it on to its job, and the kernel sends another once the shell has
-// ended, after its EXIT trap and its history write, however long they take.
-constexpr Nanoseconds sameRequest =
-    std::chrono::nanoseconds(std::chrono::milliseconds(250)).count();
 
 // When the first signal of each kind was handled, on the monotonic clock; `none` before. Any
 // thread may take a signal, so the handlers agree through lock-free atomics.
@@ -110,10 +102,11 @@ void noteSignal(int signal) {
     const Nanoseconds now = monotonicNow();
     Nanoseconds first = none;
     if (firstHandled[kind].compare_exchange_strong(first, now)) {
+        EndWatchdog::endRequested();
         const char byte = 1;
         // A full pipe already holds a quit to come.
         [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-    } else if (signal != SIGHUP && now - first > sameRequest) {
+    } else if (!isSameRequest(signal, std::chrono::nanoseconds(now - first))) {
         // Asked again: the signal's default action ends the process as the handler returns
         // (the signal stays blocked until then), also while the end waits for a settings lock.
         sayEndedAtOnce(signal);
@@ -129,16 +122,33 @@ void doNothing(int) {}
 
 } // namespace
 
-void failWritesToAGoneReader() {
-    struct sigaction inherited {};
-    if (::sigaction(SIGPIPE, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) {
-        return;
+bool isSameRequest(int signal, std::chrono::nanoseconds sinceTheFirst) {
+    // `timeout` passes SIGTERM on to its command and then to its whole group, within
+    // milliseconds, which a loaded machine may stretch many times over; a person who presses
+    // Ctrl-C again to insist takes half a second or more. A SIGHUP is never a person
+    // insisting: a closing terminal's shell passes it on to its job, and the kernel sends
+    // another once the shell has ended, after its EXIT trap and its history write, however
+    // long they take.
+    return signal == SIGHUP || sinceTheFirst <= std::chrono::milliseconds(250);
+}
+
+bool endRequested() {
+    return std::any_of(firstHandled.begin(), firstHandled.end(),
+                       [](const std::atomic<Nanoseconds>& first) { return first != none; });
+}
+
+void failWritesInsteadOfEnding() {
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = doNothing;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
     }
-    struct sigaction action {};
-    action.sa_handler = doNothing;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 void quitApplicationOnSignal(platform::UserDefaults& defaults) {

@@ -2,10 +2,13 @@
 
 #include "platform/UserDefaults.h"
 
+#include <chrono>
+
 // SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl-C, a closed terminal) end the program the
 // way its Quit does, so that what the quit saves (settings changes still waiting for another
 // process's lock among them) is saved: the handler only writes to a pipe, which the main loop
-// reads before it quits the application.
+// reads before it quits the application, and wakes the EndWatchdog, which ends the program
+// without the main loop when that does not get to the end's last step (a frozen display).
 //
 // A signal that the process was started with ignored stays ignored (`nohup` ignores SIGHUP, a
 // background job of a non-interactive shell SIGINT), as shells and daemons expect. A repeated
@@ -22,11 +25,19 @@ namespace Parlowen::TerminationSignals {
 // wait to be written.
 void quitApplicationOnSignal(platform::UserDefaults& defaults);
 
-// SIGPIPE ends nothing: a write to a pipe or socket whose reader is gone fails with EPIPE, and
-// the writer handles it. The X server's socket is one: when the display goes away, the program
-// then ends the way it does for a lost display, not by SIGPIPE halfway through a drawing. A
-// handler that does nothing rather than SIG_IGN, so that programs it starts get the default.
-// Before the application is made.
-void failWritesToAGoneReader();
+// Whether a repeat of `signal` this long after the first of its kind is the same request.
+bool isSameRequest(int signal, std::chrono::nanoseconds sinceTheFirst);
+
+// Whether one of the three signals asked for the end. Async-signal-safe.
+bool endRequested();
+
+// SIGPIPE and SIGXFSZ end nothing: a write to a pipe or socket whose reader is gone fails with
+// EPIPE, and one past the file-size limit (`ulimit -f`, a service's limit) with EFBIG, and the
+// writer handles it (a settings change waits, a diagnostic line is dropped). The X server's
+// socket is such a pipe: when the display goes away, the program then ends the way it does for
+// a lost display, not by SIGPIPE halfway through a drawing. A handler that does nothing rather
+// than SIG_IGN, so that programs it starts get the default; one the process started with
+// ignored or handled stays so. Before the application is made.
+void failWritesInsteadOfEnding();
 
 } // namespace Parlowen::TerminationSignals

@@ -12,6 +12,7 @@
 #include "Parlowen/Updates/UpdaterController.h"
 #include "app/AppDelegate.h"
 #include "app/DisplayLoss.h"
+#include "app/EndWatchdog.h"
 #include "app/LaunchDiagnostics.h"
 #include "app/LaunchMode.h"
 #include "app/ProductServices.h"
@@ -56,7 +57,9 @@ std::thread::id mainThread;
 
 // The end's first part, whatever ends the program: work of our own stops, so that no thread of
 // ours outlives it (the search's warm-up; the updater, once a waiting update is swapped in).
+// Nothing of it starts once the watchdog has taken over a signalled end.
 void stopOwnWork() {
+    EndWatchdog::beginOnMainThread();
     if (searchWarmUp.joinable()) {
         searchWarmUp.join();
     }
@@ -65,15 +68,18 @@ void stopOwnWork() {
     }
 }
 
-// The end's last part, whatever ends the program: this copy leaves the running copies (its
-// record and notification socket), and settings changes that still wait for another process's
-// lock get their last, bounded chance. The windows, which use the copy's services, are gone or
-// never go.
-void leaveRunningCopiesAndSaveSettings() {
+// The end's last part, whatever ends the program with `status`: this copy leaves the running
+// copies (its record and notification socket), and settings changes that still wait for
+// another process's lock get their last, bounded chance. The windows, which use the copy's
+// services, are gone or never go. When a signalled end found the main thread stuck, the
+// watchdog has run this part in its stead, and the main thread only waits for its exit.
+void leaveRunningCopiesAndSaveSettings(int status) {
+    EndWatchdog::claimLastStep(status);
     if (product) {
         product->endRunningCopy();
     }
     platform::UserDefaults::standard()->synchronize();
+    EndWatchdog::lastStepDone();
 }
 
 // Ends everything in order, the application last, so that no window outlives it.
@@ -82,9 +88,10 @@ int finish(int status) {
     desktopWindow.reset();
     appDelegate.reset();
     updatePresenter.reset();
-    leaveRunningCopiesAndSaveSettings();
+    leaveRunningCopiesAndSaveSettings(status);
     product.reset();
     application.reset();
+    EndWatchdog::stop();
     ended = true;
     return status;
 }
@@ -95,17 +102,20 @@ int finish(int status) {
 // Qt's own frames, with no display, beside threads of ours. So an exit() that comes on the main
 // thread before main's own end runs only what every end runs, and ends the process there with
 // exit()'s status, running no more destructors. glibc's on_exit() rather than atexit(): it
-// hands the status over.
+// hands the status over. A display that goes away once a signal asked for the end (the
+// terminal closing over `xvfb-run`, whose server ends with it) does not change that end: it
+// stays the one asked for, status 0.
 void endAtAnExitFromTheLoop(int status, void*) {
     if (std::this_thread::get_id() != mainThread || ended) {
         return;
     }
     ended = true;
+    const int endStatus = TerminationSignals::endRequested() ? 0 : status;
     stopOwnWork();
-    leaveRunningCopiesAndSaveSettings();
+    leaveRunningCopiesAndSaveSettings(endStatus);
     std::cout.flush();
     std::fflush(nullptr);
-    ::_exit(status);
+    ::_exit(endStatus);
 }
 
 bool choosesPlatform(const std::vector<std::string>& arguments) {
@@ -196,11 +206,10 @@ int main(int argc, char** argv) {
         }
     }
     TessalineAppearance::prepareEnvironment();
-    TerminationSignals::failWritesToAGoneReader();
+    TerminationSignals::failWritesInsteadOfEnding();
+    DisplayLoss::failTheStartInOneLine();
     application = std::make_unique<QApplication>(argc, argv);
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        DisplayLoss::sayItInOneLine();
-    }
+    DisplayLoss::sayItInOneLine(QGuiApplication::platformName() == QLatin1String("xcb"));
     TessalineAppearance::install(*application);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -260,6 +269,10 @@ int main(int argc, char** argv) {
         },
         [] { return std::make_unique<DesktopWindow>(product->desktop()); }};
     appDelegate = std::make_unique<AppDelegate>(std::move(context));
+    EndWatchdog::start([] {
+        product->withdrawRunningCopy();
+        platform::UserDefaults::standard()->synchronize();
+    });
     TerminationSignals::quitApplicationOnSignal(*platform::UserDefaults::standard());
     // Registered once the application, the services and the delegate exist: exit() runs it
     // before the destructor of every static made so far, Qt's own among them.

@@ -213,7 +213,14 @@ std::optional<DefaultsValue> FileUserDefaults::File::stored(std::string_view key
 
 void FileUserDefaults::File::synchronize(std::chrono::milliseconds endWait) {
     std::unique_lock guard(mutex);
+    // The end may exit without the store's destructor: a thread that is done is joined here.
+    const auto joinDoneWaiter = [&] {
+        if (!waiting && waiter.joinable()) {
+            waiter.join(); // done: it cleared `waiting` as its last step under the mutex
+        }
+    };
     if (pending.empty()) {
+        joinDoneWaiter();
         return;
     }
     if (!waiting) {
@@ -229,6 +236,7 @@ void FileUserDefaults::File::synchronize(std::chrono::milliseconds endWait) {
     saidKept = false;
     untold = false;
     tellWaitingKeys();
+    joinDoneWaiter();
 }
 
 void FileUserDefaults::File::observeWaitingKeys(WaitingKeysObserver observer) {

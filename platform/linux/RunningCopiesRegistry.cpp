@@ -133,6 +133,12 @@ RunningCopiesRegistry::~RunningCopiesRegistry() {
     }
 }
 
+void RunningCopiesRegistry::withdraw() {
+    if (registered_) {
+        ::unlink(entryPath(::getpid()).c_str());
+    }
+}
+
 std::filesystem::path RunningCopiesRegistry::entryPath(pid_t pid) const {
     return *folder_ / (std::string(entryPrefix) + std::to_string(pid) + std::string(entrySuffix));
 }

@@ -39,6 +39,10 @@ public:
     bool isTerminated(pid_t pid) override;
     bool activate(pid_t pid, NSApplicationActivationOptions options) override;
 
+    // Removes this copy's entry, so that no copy finds it any more, and leaves the rest as it
+    // is: for an end that exits right after. From any thread.
+    void withdraw();
+
     // What this copy does when another asks it to come forward (a registered copy only).
     void setActivationHandler(std::function<void(NSApplicationActivationOptions)> handler);
 

@@ -72,6 +72,13 @@ bool SocketDistributedNotificationCenter::isListening() const {
     return reader_.joinable();
 }
 
+void SocketDistributedNotificationCenter::withdraw() {
+    const std::lock_guard lock(mutex_);
+    if (socket_ >= 0) {
+        ::unlink(socketPath_.c_str());
+    }
+}
+
 bool SocketDistributedNotificationCenter::startListening() {
     std::lock_guard lock(mutex_);
     if (reader_.joinable()) {

@@ -31,6 +31,10 @@ public:
     bool postNotification(const DistributedNotification& notification,
                           bool deliverImmediately) override;
 
+    // Removes this process's socket from the folder, so that no process sends to it any more,
+    // and leaves its reader running: for an end that exits right after. From any thread.
+    void withdraw();
+
     // Whether this process's socket is bound and read.
     bool isListening() const;
 

@@ -17,12 +17,15 @@ struct Outcome {
     std::string output;
 };
 
-// Runs the program with the arguments, with neither a display nor a chosen Qt platform.
-Outcome runWithoutDisplay(const std::string& arguments, const std::string& folder = ".") {
+// Runs the program with the arguments, with neither a display nor a chosen Qt platform unless
+// `variables` ("NAME=value ...") set one.
+Outcome runWithoutDisplay(const std::string& arguments, const std::string& folder = ".",
+                          const std::string& variables = "") {
     const std::string command = "cd '" + folder +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                "-u SENTRY_DSN TESSALINE_DIAGNOSTICS_DIR=/nonexistent '" +
-                                std::string(TESSALINE_PROGRAM) + "' " + arguments + " 2>&1";
+                                "-u SENTRY_DSN TESSALINE_DIAGNOSTICS_DIR=/nonexistent " +
+                                variables + " '" + std::string(TESSALINE_PROGRAM) + "' " +
+                                arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -113,13 +116,35 @@ TEST(LaunchProcessTest, EveryVisualSnapshotIsWrittenWithoutADisplay) {
     }
 }
 
-TEST(LaunchProcessTest, TheProductWithoutADisplaySaysWhatToDoInOneLine) {
-    const Outcome outcome = runWithoutDisplay("");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.output.find(R"(xvfb-run -s "-screen 0 2560x1600x24" make run)"),
-              std::string::npos)
-        << outcome.output;
-    EXPECT_EQ(outcome.output.find('\n'), outcome.output.size() - 1) << outcome.output;
+// A display that is not there ends the start with status 1 and one line that says why, never
+// by an abort with Qt's lines and a core file.
+TEST(LaunchProcessTest, TheProductWithoutAUsableDisplaySaysWhyInOneLine) {
+    // A display number with no X server's socket.
+    int number = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+        ++number;
+    }
+    const std::string stale = ":" + std::to_string(number);
+    const struct {
+        const char* name;
+        std::string variables;
+        std::string says;
+    } rows[] = {
+        {"no display", "", R"(xvfb-run -s "-screen 0 2560x1600x24" make run)"},
+        {"a display with no server",
+         "DISPLAY=" + stale,
+         "tessaline: cannot start on the display " + stale + ": could not connect to display " +
+             stale},
+        {"a platform that does not start",
+         "QT_QPA_PLATFORM=nowhere",
+         "tessaline: cannot start on the platform nowhere: "},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = runWithoutDisplay("", ".", row.variables);
+        EXPECT_EQ(outcome.status, 1) << row.name;
+        EXPECT_NE(outcome.output.find(row.says), std::string::npos) << row.name << outcome.output;
+        EXPECT_EQ(outcome.output.find('\n'), outcome.output.size() - 1) << outcome.output;
+    }
 }
 
 TEST(LaunchProcessTest, AnUnusableDesktopDescriptionIsRefusedByNameAndReason) {

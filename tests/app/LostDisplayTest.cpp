@@ -1,5 +1,11 @@
 // The real program on a real X server (Xvfb) that ends under it.
+#include "app/DisplayLoss.h"
+#include "app/TerminationSignals.h"
+#include "platform/InMemoryUserDefaults.h"
 #include "tests/app/ProgramCopies.h"
+
+#include <QCoreApplication>
+#include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +94,10 @@ public:
     }
 
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
+
+    // SIGSTOP freezes it: its clients wait for every answer they asked for.
+    void send(int signal) const { ::kill(pid_, signal); }
 
     void end(int signal) {
         ::kill(pid_, signal);
@@ -101,15 +112,61 @@ private:
     std::string display_;
 };
 
-// The names in a folder, one per line; empty for a folder that is empty or missing.
-std::string namesIn(const std::filesystem::path& folder) {
-    std::string names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names += entry.path().filename().string() + "\n";
+// The program's copy on its own X server, listed among the running copies; with the settings
+// lock held by `behindLock` when asked.
+struct CopyOnDisplay {
+    std::unique_ptr<XServer> server;
+    IsolatedUser user;
+    std::optional<CopyBehindSettingsLock> behindLock;
+    pid_t copy = -1;
+
+    ~CopyOnDisplay() {
+        for (const pid_t pid : {copy, behindLock ? behindLock->holder : -1}) {
+            if (pid > 0) {
+                stop(pid);
+            }
+        }
     }
-    return names;
+};
+
+// Whether the copy could start and was listed; a failure says why.
+testing::AssertionResult startCopy(CopyOnDisplay& started, const std::string& xvfb,
+                                   bool settingsLockHeld) {
+    started.server = XServer::start(xvfb);
+    if (!started.server) {
+        return testing::AssertionFailure() << "Xvfb did not start";
+    }
+    started.user.display = started.server->display();
+    if (settingsLockHeld) {
+        started.behindLock = startBehindSettingsLock(started.user, {});
+        started.copy = started.behindLock ? started.behindLock->copy : -1;
+    } else {
+        started.copy = started.user.launch();
+    }
+    if (started.copy <= 0 || !wentOnAsProduct(started.user)) {
+        return testing::AssertionFailure() << "no product: " << started.user.errors();
+    }
+    // The record is written in the same turn of the loop that shows the windows.
+    if (!waitFor([&] { return count(namesIn(started.user.runningCopiesFolder()), "copy-") == 1; },
+                 std::chrono::seconds(60))) {
+        return testing::AssertionFailure() << "never listed: " << started.user.errors();
+    }
+    return testing::AssertionSuccess();
 }
+
+// Each test starts X servers of its own.
+class LostDisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto found = programOnPath("Xvfb");
+        if (!found) {
+            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+        }
+        xvfb = *found;
+    }
+
+    std::string xvfb;
+};
 
 // The display going away under the running program (its X server ends, and Qt ends the process
 // from inside its event loop) ends it as every end does: no running-copy record or notification
@@ -117,11 +174,7 @@ std::string namesIn(const std::filesystem::path& folder) {
 // holds their lock and frees it within the end's wait. Losing the display is not the user's
 // request, so the program exits with status 1, not by a signal (an abort, say), and one line
 // says what happened.
-TEST(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
-    const auto xvfb = programOnPath("Xvfb");
-    if (!xvfb) {
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
-    }
+TEST_F(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
     const struct {
         const char* name;
         bool settingsLockHeld;
@@ -132,43 +185,18 @@ TEST(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto server = XServer::start(*xvfb);
-        ASSERT_TRUE(server);
-        IsolatedUser user;
-        user.display = server->display();
-        std::optional<CopyBehindSettingsLock> behindLock;
-        pid_t copy = -1;
-        if (row.settingsLockHeld) {
-            behindLock = startBehindSettingsLock(user, {});
-            ASSERT_TRUE(behindLock);
-            copy = behindLock->copy;
-        } else {
-            copy = user.launch();
-            if (!wentOnAsProduct(user)) {
-                stop(copy);
-                FAIL() << user.errors();
-            }
-        }
-        // The record is written in the same turn of the loop that shows the windows.
-        const bool listed =
-            waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
-                    std::chrono::seconds(60));
-        if (!listed) {
-            stop(copy);
-            if (behindLock) {
-                stop(behindLock->holder);
-            }
-        }
-        ASSERT_TRUE(listed) << namesIn(user.runningCopiesFolder()) << user.errors();
+        CopyOnDisplay started;
+        ASSERT_TRUE(startCopy(started, xvfb, row.settingsLockHeld));
+        const IsolatedUser& user = started.user;
         // A write to the server once it is gone fails; it does not end the program by SIGPIPE.
-        EXPECT_TRUE(inSignalMask(copy, "SigCgt:", SIGPIPE));
+        EXPECT_TRUE(inSignalMask(started.copy, "SigCgt:", SIGPIPE));
 
-        server->end(row.serverEnd);
-        if (behindLock) {
+        started.server->end(row.serverEnd);
+        if (started.behindLock) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            stop(behindLock->holder);
+            stop(std::exchange(started.behindLock->holder, -1));
         }
-        const auto status = endOf(copy);
+        const auto status = endOf(std::exchange(started.copy, -1));
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeEnd(*status) << "\n"
                                                                      << user.errors();
@@ -178,6 +206,97 @@ TEST(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
         const std::string errors = user.errors();
         EXPECT_TRUE(count(errors, "X11 connection broke") == 1 && count(errors, "XIO") == 0)
             << errors;
+    }
+}
+
+// An end that a signal asks for stays that end, and comes within a bound, whatever the display
+// does: a frozen X server holds the main thread inside Qt, waiting for an answer, and the
+// end's last step then runs without it (the running copies left, the settings saved); a server
+// that goes away after the request (a closed terminal hangs up `xvfb-run`'s server too) does
+// not turn it into a lost display.
+TEST_F(LostDisplayTest, AnEndASignalAsksForIsTheOneAskedForWhateverTheDisplayDoes) {
+    const struct {
+        const char* name;
+        bool settingsLockHeld;
+        int serverBefore;
+        std::vector<int> sent;
+        int serverAfter;
+    } rows[] = {
+        {"the server frozen, then SIGTERM", false, SIGSTOP, {SIGTERM}, 0},
+        {"the server frozen, then two SIGHUPs", false, SIGSTOP, {SIGHUP, SIGHUP}, 0},
+        {"SIGHUP, then the server gone while settings wait", true, 0, {SIGHUP}, SIGKILL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CopyOnDisplay started;
+        ASSERT_TRUE(startCopy(started, xvfb, row.settingsLockHeld));
+        if (row.serverBefore != 0) {
+            started.server->send(row.serverBefore);
+        }
+        if (row.serverAfter != 0) {
+            // The signal comes first, the server's end right after: both wait for the copy,
+            // stopped meanwhile, to go on.
+            ::kill(started.copy, SIGSTOP);
+            ::kill(started.copy, row.sent.front());
+            started.server->end(row.serverAfter);
+            ::kill(started.copy, SIGCONT);
+        }
+        for (const int signal : row.serverAfter != 0 ? std::vector<int>() : row.sent) {
+            sendTaken(started.copy, signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        if (started.behindLock) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            stop(std::exchange(started.behindLock->holder, -1));
+        }
+        // A frozen server stays frozen until the copy has ended.
+        const auto status = endOf(std::exchange(started.copy, -1));
+        ASSERT_TRUE(status);
+        const IsolatedUser& user = started.user;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status) << "\n"
+                                                                     << user.errors();
+        EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
+        EXPECT_TRUE(holdsFirstRunSettings(user)) << TemporaryFolder::read(user.settingsFile());
+        EXPECT_EQ(count(user.errors(), "X11 connection broke"), 0) << user.errors();
+    }
+}
+
+// An Xlib call that finds the connection broken before Qt's loop does ends the process with
+// status 1 and the program's one line, none at all once a signal had asked for the end.
+TEST_F(LostDisplayTest, AnXlibCallThatFindsTheDisplayGoneSaysItInOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        bool endAskedFor;
+        const char* line;
+    } rows[] = {
+        {"nothing asked for the end", false,
+         "^Tessaline: the display is gone: the X11 connection broke\n$"},
+        {"a signal asked for the end", true, "^$"},
+    };
+    for (const auto& row : rows) {
+        const auto server = XServer::start(xvfb);
+        ASSERT_TRUE(server);
+        const auto loseIt = [&] {
+            int argc = 1;
+            char name[] = "tessaline";
+            char* argv[] = {name, nullptr};
+            QCoreApplication application(argc, argv);
+            Display* display = XOpenDisplay(server->display().c_str());
+            Parlowen::DisplayLoss::sayItInOneLine(true);
+            if (row.endAskedFor) {
+                ::signal(SIGTERM, SIG_DFL);
+                platform::InMemoryUserDefaults settings;
+                Parlowen::TerminationSignals::quitApplicationOnSignal(settings);
+                ::raise(SIGTERM);
+            }
+            server->send(SIGKILL);
+            for (;;) {
+                XSync(display, False);
+            }
+        };
+        EXPECT_EXIT(loseIt(), testing::ExitedWithCode(1), testing::ContainsRegex(row.line))
+            << row.name;
     }
 }
 

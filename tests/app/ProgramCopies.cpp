@@ -79,7 +79,7 @@ pid_t IsolatedUser::launch(std::initializer_list<int> ignored,
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
             struct sigaction action {};
             action.sa_handler = SIG_DFL;
             for (const int ignoredSignal : ignored) {
@@ -107,6 +107,15 @@ int count(const std::string& text, const std::string& word) {
         ++found;
     }
     return found;
+}
+
+std::string namesIn(const std::filesystem::path& folder) {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names += entry.path().filename().string() + "\n";
+    }
+    return names;
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit,

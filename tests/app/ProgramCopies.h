@@ -30,8 +30,8 @@ struct IsolatedUser {
     // What every copy wrote to standard error.
     std::string errors() const;
 
-    // Starts a copy with the signals that end a session at their default action, except those
-    // of `ignored`, which it starts with ignored (as `nohup` or a non-interactive shell's
+    // Starts a copy with the signals that end a session, and SIGXFSZ, at their default action,
+    // except those of `ignored`, which it starts with ignored (as `nohup` or a non-interactive shell's
     // background job would), whatever this test process inherited. A `runner` (a program and
     // its arguments) runs the copy in its place.
     pid_t launch(std::initializer_list<int> ignored = {},
@@ -39,6 +39,9 @@ struct IsolatedUser {
 };
 
 int count(const std::string& text, const std::string& word);
+
+// The names in a folder, one per line; empty for a folder that is empty or missing.
+std::string namesIn(const std::filesystem::path& folder);
 
 // Waits until the condition holds, looking again every `pause`; false at the deadline.
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit,

@@ -188,6 +188,39 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
     }
 }
 
+// Under a file-size limit (`ulimit -f`, a service's limit) a write past it fails instead of
+// ending the program by SIGXFSZ: the scans go on with their diagnostic lines dropped at the
+// limit, the first start's settings change waits, as the file holding them is over the limit,
+// and SIGTERM ends the program as Quit does, naming the change that could not be saved.
+TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
+    constexpr std::size_t limit = 64 * 1024;
+    IsolatedUser user;
+    const auto scans = user.home.path() / "diagnostics" / "tessaline-product-scan.txt";
+    std::filesystem::create_directories(user.settingsFile().parent_path());
+    std::filesystem::create_directories(scans.parent_path());
+    std::ofstream(user.settingsFile()) << R"({"padding": ")" << std::string(2 * limit, 'p')
+                                       << R"("})";
+    std::ofstream(scans) << std::string(limit, 's');
+    const pid_t copy =
+        user.launch({}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--"});
+    ASSERT_TRUE(wentOnAsProduct(user)) << user.errors();
+    ASSERT_TRUE(waitFor([&] { return count(user.errors(), "can be written") == 1; },
+                        std::chrono::seconds(30)))
+        << user.errors();
+    EXPECT_TRUE(
+        waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
+                std::chrono::seconds(30)))
+        << user.errors();
+    sendTaken(copy, SIGTERM);
+    const auto status = endOf(copy);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
+    EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
+    EXPECT_EQ(std::filesystem::file_size(scans), limit);
+    EXPECT_EQ(count(user.errors(), "settings not saved: "), 1) << user.errors();
+    EXPECT_EQ(count(user.errors(), "firstRun.defaultsApplied"), 1) << user.errors();
+}
+
 // Started with SIGHUP ignored (under `nohup`) or SIGINT ignored (a background job of a
 // non-interactive shell), the program keeps it ignored: after that signal it still answers a
 // later copy, and SIGTERM still ends it as Quit does.

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,28 @@ TEST(TerminationSignals, ARepeatThatEndsAtOnceNamesTheChangesItLoses) {
         EXPECT_EXIT(askTwice(row.signal, row.told), testing::KilledBySignal(row.signal),
                     testing::Eq(row.line))
             << row.name;
+    }
+}
+
+// A repeat of SIGTERM or SIGINT within a quarter second is the request sent again (`timeout`
+// on a loaded machine sends its second SIGTERM up to hundreds of milliseconds after the first);
+// a later one is a person asking again. A SIGHUP is never a person asking again.
+TEST(TerminationSignals, ARepeatIsTheSameRequestWithinAQuarterSecond) {
+    using std::chrono::milliseconds;
+    const struct {
+        int signal;
+        milliseconds since;
+        bool same;
+    } rows[] = {
+        {SIGTERM, milliseconds(5), true},    {SIGTERM, milliseconds(60), true},
+        {SIGTERM, milliseconds(120), true},  {SIGINT, milliseconds(200), true},
+        {SIGTERM, milliseconds(250), true},  {SIGTERM, milliseconds(251), false},
+        {SIGINT, milliseconds(500), false},  {SIGHUP, milliseconds(500), true},
+        {SIGHUP, milliseconds(60000), true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Parlowen::TerminationSignals::isSameRequest(row.signal, row.since), row.same)
+            << ::strsignal(row.signal) << " " << row.since.count() << " ms";
     }
 }
 
