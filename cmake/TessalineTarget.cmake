@@ -45,8 +45,15 @@ function(tessaline_test_suite name label)
 endfunction()
 
 # A view test (label "ui"): it runs on Qt's offscreen platform, so it needs no display and is
-# never skipped for want of one.
+# never skipped for want of one. SCREENS names a file of offscreen screens (Qt's offscreen
+# configuration) in place of the platform's one screen.
 function(tessaline_ui_test_suite name)
-    tessaline_test_suite(${name} ui ${ARGN} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    cmake_parse_arguments(PARSE_ARGV 1 suite "" "SCREENS" "")
+    set(platform offscreen)
+    if(suite_SCREENS)
+        set(platform "offscreen:configfile=${suite_SCREENS}")
+    endif()
+    tessaline_test_suite(${name} ui ${suite_UNPARSED_ARGUMENTS}
+                         ENVIRONMENT QT_QPA_PLATFORM=${platform})
     target_link_libraries(${name} PRIVATE Tessaline::UiTestSupport)
 endfunction()
