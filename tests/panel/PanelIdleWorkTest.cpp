@@ -14,13 +14,16 @@
 #include "ui/QuickOpenPanel/PanelKeyboardTableView.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -37,18 +40,6 @@ std::vector<AXMenuBarItemRecord> twentyApps() {
         items.push_back(hiddenAt(("App " + std::to_string(index)).c_str(), 100.0 + index * 30));
     }
     return items;
-}
-
-// The sample desktop where the process `pid` has a red icon, written to `file`.
-std::unique_ptr<platform::sim::SimulatedDesktop>
-desktopWithRedIcon(pid_t pid, const std::filesystem::path& file,
-                   platform::sim::VirtualRunLoop& loop) {
-    QImage icon(64, 64, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    EXPECT_TRUE(icon.save(QString::fromStdString(file.string())));
-    auto description = platform::sim::SimulatedDesktop::defaultDescription();
-    description.appServices.appIcons[pid] = file.string();
-    return std::make_unique<platform::sim::SimulatedDesktop>(description, loop);
 }
 
 // A panel over throwaway stores, shown in its window and closed as the hub does.
@@ -71,6 +62,21 @@ struct IdlePanel : PanelFixture {
         panel->closeCurrentPresentation();
         flushDeferredDeletes();
     }
+    // A new panel on the sample desktop where each process of `icons` has an icon of one colour.
+    void useAppIcons(const std::map<pid_t, QColor>& icons) {
+        auto description = platform::sim::SimulatedDesktop::defaultDescription();
+        for (const auto& [pid, colour] : icons) {
+            QImage icon(64, 64, QImage::Format_ARGB32);
+            icon.fill(colour);
+            const auto file = iconFolder.path() / (std::to_string(pid) + ".png");
+            EXPECT_TRUE(icon.save(QString::fromStdString(file.string())));
+            description.appServices.appIcons[pid] = file.string();
+        }
+        iconDesktop = std::make_unique<platform::sim::SimulatedDesktop>(description, loop);
+        auto withIcons = dependencies();
+        withIcons.workspace = &iconDesktop->workspace();
+        panel = std::make_unique<OverflowPanelController>(std::move(withIcons));
+    }
     // Runs the layout and paint work that the event loop would do before the next frame.
     static void settle() { QCoreApplication::sendPostedEvents(); }
 
@@ -85,6 +91,9 @@ struct IdlePanel : PanelFixture {
         const auto* view = table().existingRowView(row);
         return view ? view->titleLabel->text() : QStringLiteral("<no view>");
     }
+
+    TemporaryFolder iconFolder;
+    std::unique_ptr<platform::sim::SimulatedDesktop> iconDesktop;
 };
 
 TEST(PanelIdleWorkTest, ScansReachingAClosedPanelFillNoRowAndDrawNoIcon) {
@@ -227,12 +236,7 @@ TEST(PanelIdleWorkTest, AChangedScanFillsOnlyTheRowsItChanged) {
 
 TEST(PanelIdleWorkTest, AnAppsIconIsDrawnOnceWhileItIsListed) {
     IdlePanel idle;
-    TemporaryFolder folder;
-    auto withIcon = desktopWithRedIcon(200, folder.path() / "finder.png", idle.loop);
-    auto dependencies = idle.dependencies();
-    dependencies.workspace = &withIcon->workspace();
-    idle.panel = std::make_unique<OverflowPanelController>(std::move(dependencies));
-
+    idle.useAppIcons({{200, Qt::red}});
     auto finder = hiddenAt("Finder", 500);
     finder.pid = 200;
     std::vector<AXMenuBarItemRecord> items{finder, hiddenAt("A", 600), hiddenAt("B", 700)};
@@ -257,6 +261,52 @@ TEST(PanelIdleWorkTest, AnAppsIconIsDrawnOnceWhileItIsListed) {
     idle.panel->update(scanOf(items));
     EXPECT_EQ(idle.panel->rowIcons().size(), 2U);
     idle.close();
+}
+
+// A rescan of the same rows fills again the row whose icon was drawn for something else: an app
+// relaunched under a new process, or every row in view once the window moved to a screen of
+// another pixel ratio.
+TEST(PanelIdleWorkTest, ARescanRedrawsIconsDrawnForAnotherProcessOrPixelRatio) {
+    const struct {
+        const char* name;
+        std::function<void(IdlePanel&, AXMenuBarItemRecord& finder)> change;
+        // Rows filled again; -1 for every row that has a view.
+        int refilled;
+        QColor colour;
+        qreal ratio;
+    } changes[] = {
+        {"Finder relaunched", [](IdlePanel&, AXMenuBarItemRecord& finder) { finder.pid = 201; }, 1,
+         Qt::blue, 1},
+        {"the window moved to the screen of pixel ratio 2",
+         [](IdlePanel& idle, AXMenuBarItemRecord&) {
+             const QRect second = QGuiApplication::screens().at(1)->geometry();
+             idle.panel->rescueWindowController()->move(second.topLeft() + QPoint(100, 100));
+             // The window system tells of the new screen through the event loop.
+             QCoreApplication::processEvents();
+             ASSERT_EQ(idle.panel->view().devicePixelRatioF(), 2);
+         },
+         -1, Qt::red, 2},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        IdlePanel idle;
+        idle.useAppIcons({{200, Qt::red}, {201, Qt::blue}});
+        auto finder = hiddenAt("Finder", 500);
+        finder.pid = 200;
+        idle.panel->update(scanOf({finder, hiddenAt("A", 600)}));
+        idle.present();
+        change.change(idle, finder);
+        const auto filledBefore = idle.filled();
+        idle.panel->update(scanOf({finder, hiddenAt("A", 600)}));
+        idle.settle();
+        const std::size_t refilled = change.refilled < 0
+                                         ? idle.table().rowsWithViews().size()
+                                         : static_cast<std::size_t>(change.refilled);
+        EXPECT_EQ(idle.filled() - filledBefore, refilled);
+        const QPixmap icon = idle.table().existingRowView(0)->iconView->pixmap();
+        EXPECT_EQ(icon.devicePixelRatio(), change.ratio);
+        EXPECT_EQ(icon.toImage().pixelColor(icon.rect().center()), change.colour);
+    }
 }
 
 TEST(AppIconCacheTest, KeepsAtMostItsCapacityDroppingTheLeastRecentlyShown) {

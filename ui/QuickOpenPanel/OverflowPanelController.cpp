@@ -450,18 +450,20 @@ void OverflowPanelController::refreshShownRows() {
     auto& table = *panelView->tableView;
     for (const int index : table.rowsWithViews()) {
         const auto* row = table.existingRowView(index);
-        if (row->filledContent() != rowContent(rows[static_cast<std::size_t>(index)])) {
+        if (row->filledContent() !=
+            rowContent(rows[static_cast<std::size_t>(index)], row->devicePixelRatioF())) {
             table.reloadRow(index);
         }
     }
     applyGateToUI();
 }
 
-OverflowRowContent OverflowPanelController::rowContent(const AXMenuBarItemRecord& item) const {
+OverflowRowContent OverflowPanelController::rowContent(const AXMenuBarItemRecord& item,
+                                                       qreal devicePixelRatio) const {
     const bool isFavorite =
         dependencies.favoriteStore->isFavorite(MenuBarItemStableIdentity::of(item));
     return OverflowRowContent::make(item, isFavorite, shortcutText(item), isRecordingHotKey(item),
-                                    diagnosticLabelsEnabled);
+                                    diagnosticLabelsEnabled, devicePixelRatio);
 }
 
 void OverflowPanelController::populateRow(OverflowRowView& row, int index) {
@@ -469,7 +471,8 @@ void OverflowPanelController::populateRow(OverflowRowView& row, int index) {
         return;
     }
     const AXMenuBarItemRecord& item = rows[static_cast<std::size_t>(index)];
-    row.fill(rowContent(item), iconCache.icon(item, row.devicePixelRatioF()));
+    const qreal ratio = row.devicePixelRatioF();
+    row.fill(rowContent(item, ratio), iconCache.icon(item, ratio));
     // The callbacks look their item up when they run: a rescan that leaves the row as it is
     // gives it no newer copy of the item.
     QPointer<OverflowPanelController> weak(this);

@@ -310,7 +310,9 @@ private:
     // The same items in the same order: the header and the rows whose content changed.
     void refreshShownRows();
     void populateRow(OverflowRowView& row, int index);
-    OverflowRowContent rowContent(const Parlowen::AXMenuBarItemRecord& item) const;
+    // What a row of `devicePixelRatio` shows of the item.
+    OverflowRowContent rowContent(const Parlowen::AXMenuBarItemRecord& item,
+                                  qreal devicePixelRatio) const;
     void tableSelectionChanged();
     // The row index selected; -1 when the item is not listed.
     int selectRowOfItem(const Parlowen::AXMenuBarItemRecord& item);

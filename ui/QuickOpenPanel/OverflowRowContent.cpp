@@ -7,7 +7,8 @@ using namespace Parlowen;
 
 OverflowRowContent OverflowRowContent::make(const AXMenuBarItemRecord& item, bool isFavorite,
                                             const std::optional<QString>& shortcutText,
-                                            bool isHotKeyRecording, bool diagnosticLabelsEnabled) {
+                                            bool isHotKeyRecording, bool diagnosticLabelsEnabled,
+                                            qreal devicePixelRatio) {
     std::optional<std::string> shortcut;
     if (shortcutText) {
         shortcut = shortcutText->toStdString();
@@ -23,5 +24,6 @@ OverflowRowContent OverflowRowContent::make(const AXMenuBarItemRecord& item, boo
     content.isVisualHighlight = OverflowPanelVisualPreviewData::hasNote(
         item, OverflowPanelVisualPreviewData::highlightNote);
     content.icon = AppIconKey::of(item);
+    content.devicePixelRatio = devicePixelRatio;
     return content;
 }

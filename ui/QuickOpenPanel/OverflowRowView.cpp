@@ -129,9 +129,10 @@ void OverflowRowView::configure() {
 void OverflowRowView::populate(const AXMenuBarItemRecord& item, bool isFavorite,
                                const std::optional<QString>& shortcutText, bool isHotKeyRecording,
                                bool diagnosticLabelsEnabled, const QPixmap& appIcon) {
+    const qreal ratio = devicePixelRatioF();
     fill(OverflowRowContent::make(item, isFavorite, shortcutText, isHotKeyRecording,
-                                  diagnosticLabelsEnabled),
-         AppIconCache::draw(item, appIcon, devicePixelRatioF()));
+                                  diagnosticLabelsEnabled, ratio),
+         AppIconCache::draw(item, appIcon, ratio));
 }
 
 void OverflowRowView::fill(const OverflowRowContent& shown, const QPixmap& icon) {
