@@ -136,6 +136,52 @@ TEST(PanelIdleWorkTest, OpeningAfterClosedRescansShowsTheLatestRowsAndTheSelecti
     }
 }
 
+// The panel reopens on its item, or on the first row when the item went away while it was
+// closed: never on whatever item took its old row number.
+TEST(PanelIdleWorkTest, AReopenedPanelSelectsItsItemOrElseTheFirstRow) {
+    const auto scan = [](std::initializer_list<const char*> apps) {
+        std::vector<AXMenuBarItemRecord> items;
+        for (const char* app : apps) {
+            items.push_back(hiddenAt(app, 100.0 * static_cast<double>(items.size() + 1)));
+        }
+        return scanOf(items);
+    };
+    const struct {
+        const char* name;
+        std::function<void(OverflowPanelController&)> whileClosed;
+        const char* selected;
+    } cases[] = {
+        {"C went away",
+         [&](OverflowPanelController& panel) {
+             panel.update(scan({"A"}));
+             panel.update(scan({"A", "B", "D"}));
+         },
+         "A"},
+        {"C went away, then the scope setting was read again",
+         [&](OverflowPanelController& panel) {
+             panel.update(scan({"A", "B", "D"}));
+             panel.reloadScopeFromPreferences();
+         },
+         "A"},
+        {"C went away and came back",
+         [&](OverflowPanelController& panel) {
+             panel.update(scan({"A"}));
+             panel.update(scan({"A", "B", "D", "C"}));
+         },
+         "C"},
+    };
+    for (const auto& each : cases) {
+        IdlePanel idle;
+        idle.panel->update(scan({"A", "B", "C"}));
+        idle.present();
+        idle.table().selectRow(2, false);
+        idle.close();
+        each.whileClosed(*idle.panel);
+        idle.present();
+        EXPECT_EQ(idle.selectedApp(), each.selected) << each.name;
+    }
+}
+
 TEST(PanelIdleWorkTest, AccessibilityGrantedWhileClosedShowsRowsOnOpening) {
     IdlePanel idle;
     idle.desktop.setTrusted(false);

@@ -204,6 +204,11 @@ std::int64_t OverflowPanelController::hiddenItemCount() const {
 }
 
 void OverflowPanelController::followLatestSnapshot() {
+    // The table's selected row is a place in the rows it last showed, and scans it did not see
+    // may have put another item there: the selection is restored by identity, else to row 0.
+    if (snapshotPending && panelView && panelView->tableView->selectedRow() >= 0) {
+        panelView->tableView->deselectAll();
+    }
     snapshotPending = false;
     availability = trustedAvailability();
     if (snapshot) {
