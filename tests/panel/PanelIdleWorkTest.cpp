@@ -139,7 +139,7 @@ TEST(PanelIdleWorkTest, OpeningAfterClosedRescansShowsTheLatestRowsAndTheSelecti
 // The panel reopens on its item, or on the first row when the item went away while it was
 // closed: never on whatever item took its old row number.
 TEST(PanelIdleWorkTest, AReopenedPanelSelectsItsItemOrElseTheFirstRow) {
-    const auto scan = [](std::initializer_list<const char*> apps) {
+    const auto scan = [](const std::vector<const char*>& apps) {
         std::vector<AXMenuBarItemRecord> items;
         for (const char* app : apps) {
             items.push_back(hiddenAt(app, 100.0 * static_cast<double>(items.size() + 1)));
@@ -148,27 +148,14 @@ TEST(PanelIdleWorkTest, AReopenedPanelSelectsItsItemOrElseTheFirstRow) {
     };
     const struct {
         const char* name;
-        std::function<void(OverflowPanelController&)> whileClosed;
+        // The scan after one of A alone, while closed.
+        std::vector<const char*> latest;
+        bool scopeSettingReread;
         const char* selected;
     } cases[] = {
-        {"C went away",
-         [&](OverflowPanelController& panel) {
-             panel.update(scan({"A"}));
-             panel.update(scan({"A", "B", "D"}));
-         },
-         "A"},
-        {"C went away, then the scope setting was read again",
-         [&](OverflowPanelController& panel) {
-             panel.update(scan({"A", "B", "D"}));
-             panel.reloadScopeFromPreferences();
-         },
-         "A"},
-        {"C went away and came back",
-         [&](OverflowPanelController& panel) {
-             panel.update(scan({"A"}));
-             panel.update(scan({"A", "B", "D", "C"}));
-         },
-         "C"},
+        {"C gone", {"A", "B", "D"}, false, "A"},
+        {"C gone, the scope setting read again", {"A", "B", "D"}, true, "A"},
+        {"C back", {"A", "B", "D", "C"}, false, "C"},
     };
     for (const auto& each : cases) {
         IdlePanel idle;
@@ -176,7 +163,11 @@ TEST(PanelIdleWorkTest, AReopenedPanelSelectsItsItemOrElseTheFirstRow) {
         idle.present();
         idle.table().selectRow(2, false);
         idle.close();
-        each.whileClosed(*idle.panel);
+        idle.panel->update(scan({"A"}));
+        idle.panel->update(scan(each.latest));
+        if (each.scopeSettingReread) {
+            idle.panel->reloadScopeFromPreferences();
+        }
         idle.present();
         EXPECT_EQ(idle.selectedApp(), each.selected) << each.name;
     }
