@@ -16,6 +16,7 @@
 #include "ui/QuickOpenPanel/PanelScopeControl.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -521,6 +522,52 @@ TEST_F(OverflowPanelInteractionTest, TheClearButtonFollowsTheSearchText) {
         }
         ASSERT_NE(clearButton, nullptr);
         EXPECT_EQ(clearButton->isVisible(), each.shown) << each.name;
+        TearDown();
+    }
+}
+
+// The search field's ink right of where a short pre-edit ends, up to its middle: the prompt's.
+int promptInk(QWidget& field) {
+    const QImage image = field.grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 80; x < image.width() / 2; ++x) {
+            ink += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// The prompt hides while an input method composes, and shows again however the composition
+// ended: by the input method, or dropped by Qt itself when the next showing placed the caret.
+TEST_F(OverflowPanelInteractionTest, ThePromptHidesExactlyWhileSomethingIsComposed) {
+    const struct {
+        const char* name;
+        std::function<void()> then;
+        bool shown;
+    } cases[] = {
+        {"composing", [] {}, false},
+        {"ended by the input method",
+         [this] {
+             QInputMethodEvent end;
+             QCoreApplication::sendEvent(view().searchField, &end);
+         },
+         true},
+        {"dropped by the next showing",
+         [this] {
+             panel->closeCurrentPresentation();
+             present();
+         },
+         true},
+    };
+    for (const auto& each : cases) {
+        SetUp();
+        present();
+        QInputMethodEvent composing(QStringLiteral("ka"), {});
+        QCoreApplication::sendEvent(view().searchField, &composing);
+        each.then();
+        EXPECT_EQ(promptInk(*view().searchField) > 0, each.shown)
+            << each.name << ": " << promptInk(*view().searchField);
         TearDown();
     }
 }

@@ -161,7 +161,6 @@ void OverflowPanelController::focusSearchFieldOnce() {
     auto& panel = view();
     selectFirstRowForKeyboardIfNeeded();
     panel.searchField->setFocus(Qt::OtherFocusReason);
-    panel.searchField->setCursorPosition(static_cast<int>(panel.searchField->text().size()));
-    panel.searchField->deselect();
+    panel.searchField->placeCaretAtEnd();
     updatePanelKeyboardFocusStyles();
 }

@@ -63,6 +63,12 @@ void PanelSearchField::replaceQuietly(const QString& text) {
     setText(text);
 }
 
+void PanelSearchField::placeCaretAtEnd() {
+    setCursorPosition(static_cast<int>(text().size()));
+    deselect();
+    setComposing(false);
+}
+
 void PanelSearchField::setPrompt(const QString& prompt) {
     if (prompt == promptText) {
         return;
@@ -84,10 +90,13 @@ void PanelSearchField::keyPressEvent(QKeyEvent* event) {
 }
 
 void PanelSearchField::inputMethodEvent(QInputMethodEvent* event) {
-    const bool wasComposing = composing;
-    composing = !event->preeditString().isEmpty();
+    setComposing(!event->preeditString().isEmpty());
     QLineEdit::inputMethodEvent(event);
-    if (composing != wasComposing) {
+}
+
+void PanelSearchField::setComposing(bool composes) {
+    if (composes != composing) {
+        composing = composes;
         update();
     }
 }

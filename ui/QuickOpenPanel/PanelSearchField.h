@@ -25,6 +25,11 @@ public:
     // it follows typing (blocking the field's signals would leave it behind).
     void replaceQuietly(const QString& text);
 
+    // The caret after the text, nothing selected. Moving the caret ends a composition: Qt drops
+    // the pre-edit text itself, with no input method event when the input method does not
+    // answer, so the prompt's rule hears of it here.
+    void placeCaretAtEnd();
+
     // The prompt, also the field's accessible description (as Qt describes a line edit by its
     // placeholder).
     void setPrompt(const QString& prompt);
@@ -44,9 +49,11 @@ protected:
 private:
     // Whether the prompt shows now, by Qt's rule for a placeholder.
     bool showsPrompt() const;
+    void setComposing(bool composing);
     void paintPrompt(QPainter& painter);
 
     bool quiet = false;
+    // Pre-edit text shows: an input method composes.
     bool composing = false;
     QString promptText;
     Qt::LayoutDirection promptDirection = Qt::LeftToRight;
