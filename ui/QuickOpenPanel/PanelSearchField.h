@@ -49,7 +49,7 @@ protected:
 private:
     // Whether the prompt shows now, by Qt's rule for a placeholder.
     bool showsPrompt() const;
-    void setComposing(bool composing);
+    void setComposing(bool composes);
     void paintPrompt(QPainter& painter);
 
     bool quiet = false;
