@@ -1,15 +1,28 @@
 #include "platform/FileLock.h"
 
+#include "platform/RetryUntil.h"
+#include "platform/SystemClock.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <thread>
 
 namespace platform {
+
+int lockWithin(int descriptor, std::chrono::milliseconds wait) {
+    SystemClock clock;
+    int error = 0;
+    retryUntil(clock, clock.now() + wait, [&] {
+        do {
+            error = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        } while (error == EINTR);
+        return error == EWOULDBLOCK;
+    });
+    return error;
+}
 
 FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds wait, Owner owner)
     : descriptor(
@@ -34,26 +47,8 @@ FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds 
         locked = true;
         return;
     }
-    // flock cannot wait for a limited time: it is tried again after growing pauses.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    std::chrono::milliseconds pause{1};
-    for (;;) {
-        if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) {
-            locked = true;
-            error = 0;
-            return;
-        }
-        error = errno;
-        if (error == EINTR) {
-            continue;
-        }
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (error != EWOULDBLOCK || left <= left.zero()) {
-            return;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, left));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
+    error = lockWithin(descriptor.get(), wait);
+    locked = error == 0;
 }
 
 } // namespace platform
