@@ -1,6 +1,7 @@
 #include "Parlowen/Settings/DiagnosticsAppender.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <random>
 
 namespace Parlowen::DiagnosticsAppender {
@@ -20,6 +22,8 @@ namespace {
 // Another writer rotated the file between our open and our lock at most this often in a row
 // (each time after a whole file of lines), and our own rotation needs one more open.
 constexpr int openAttempts = 4;
+// How long a line waits in all for the file's lock while another process holds it.
+constexpr std::chrono::milliseconds heldLockWait{50};
 
 bool isOwnPlainFile(const struct stat& status) {
     static const uid_t user = ::geteuid();
@@ -35,20 +39,24 @@ bool sameFile(const struct stat& first, const struct stat& second) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool lock(int descriptor, int operation) {
-    while (::flock(descriptor, operation) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
+// Lines of this process's threads take turns here, so that the lock's short wait below only
+// ever meets other processes' writers (each holds it for one write or one rename).
+std::mutex turns;
 
-// Most lines find the file free and take it at once. A file that someone holds is checked before
-// waiting for it, so that nobody else's file can hold this writer up.
-bool lockExclusively(int descriptor) {
-    return lock(descriptor, LOCK_EX | LOCK_NB) ||
-           (errno == EWOULDBLOCK && isOwnPlainFile(descriptor) && lock(descriptor, LOCK_EX));
+// Most lines find the file free and take it at once. A file that another process holds is
+// waited for a few milliseconds only when it is this user's own: a holder that keeps it longer
+// is stopped (a copy suspended halfway through a line) or no writer of ours (the user's
+// `flock`), and the line is dropped rather than hold up a scan or the program's end.
+bool lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    if (errno != EWOULDBLOCK || !isOwnPlainFile(descriptor)) {
+        return false;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return platform::lockWithin(descriptor, left) == 0;
 }
 
 // Moves the full file to its older generation. What sits there is replaced only when it is
@@ -85,12 +93,14 @@ bool append(const std::filesystem::path& file, std::string_view line) {
     if (text.empty() || text.back() != '\n') {
         text.push_back('\n');
     }
+    const std::lock_guard turn(turns);
+    const auto lockDeadline = std::chrono::steady_clock::now() + heldLockWait;
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
         // O_NONBLOCK: a FIFO planted at the path must not block the caller until fstat rejects it.
         const platform::FileDescriptor descriptor(
             ::open(file.c_str(),
                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-        if (descriptor.get() < 0 || !lockExclusively(descriptor.get())) {
+        if (descriptor.get() < 0 || !lockExclusively(descriptor.get(), lockDeadline)) {
             return false;
         }
         // Writers of other processes (two copies, the poller and the launch log) take the same

@@ -1,15 +1,19 @@
 #include "Parlowen/Settings/DiagnosticsAppender.h"
+#include "platform/FileDescriptor.h"
 #include "platform/IsoTimestamp.h"
 
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <latch>
 #include <set>
@@ -222,6 +226,21 @@ TEST_F(DiagnosticsAppenderTest, ConcurrentLinesArriveWholeAcrossARotation) {
     EXPECT_NE(sizeOf(Appender::olderGeneration(file)), "none") << "rotated";
     EXPECT_EQ(seen.size(), std::size_t(writers * linesPerWriter)) << "lines kept";
     EXPECT_EQ(distinct.size(), seen.size()) << "lines kept once";
+}
+
+// A lock that another holder keeps (a copy stopped halfway through a line, the user's `flock`)
+// costs a line a few milliseconds: the line is dropped and the call returns. A writer that
+// waited for the holder would get in once the holder lets go, and the line would be there.
+TEST_F(DiagnosticsAppenderTest, ALockHeldElsewhereDropsTheLineInsteadOfWaiting) {
+    const auto file = Appender::path("tessaline-product-scan.txt");
+    Appender::append(file, "before");
+    const platform::FileDescriptor holder(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    auto appending = std::async(std::launch::async, [&] { return Appender::append(file, "held"); });
+    appending.wait_for(std::chrono::seconds(10));
+    ::flock(holder.get(), LOCK_UN);
+    EXPECT_FALSE(appending.get());
+    EXPECT_EQ(contents(file), "before\n");
 }
 
 TEST(DiagnosticsTimestamp, IsoUtcWholeSeconds) {
