@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ bool lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadl
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return platform::lockWithin(descriptor, left) == 0;
+}
+
+// A write past the file-size limit (`ulimit -f`) writes the start of the line and fails, so a
+// line that would end past it is not written at all.
+bool passesFileSizeLimit(std::uintmax_t end) {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           end > limit.rlim_cur;
 }
 
 // Moves the full file to its older generation. What sits there is replaced only when it is
@@ -116,6 +125,9 @@ bool append(const std::filesystem::path& file, std::string_view line) {
         const auto size = static_cast<std::uintmax_t>(opened.st_size);
         // An empty file takes even a line longer than the limit, so that the line is kept.
         if (size == 0 || size + text.size() <= fileSizeLimit) {
+            if (passesFileSizeLimit(size + text.size())) {
+                return false; // dropped whole
+            }
             // One write call, so that lines of concurrent writers never interleave.
             const ssize_t count = ::write(descriptor.get(), text.data(), text.size());
             return count == static_cast<ssize_t>(text.size());

@@ -33,8 +33,9 @@ std::filesystem::path olderGeneration(const std::filesystem::path& file);
 // first renamed to `olderGeneration` (replacing the one there) and the line starts a new file;
 // anything at that name but this user's own single-link regular file is left alone, and the
 // line is then dropped rather than let the file grow. The line is dropped too when another
-// process keeps the file locked for more than a few milliseconds.
-// False when the path was skipped, the line dropped or the write failed.
+// process keeps the file locked for more than a few milliseconds, and when it would take the
+// file past this process's file-size limit (`ulimit -f`), so that no part of it is written.
+// False when the path was skipped, the line was dropped or the write failed.
 bool append(const std::filesystem::path& file, std::string_view line);
 
 // Replaces the file with `contents`: written to a temporary file of an unpredictable name in the

@@ -2,6 +2,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/IsoTimestamp.h"
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,32 @@ TEST_F(DiagnosticsAppenderTest, ALockHeldElsewhereDropsTheLineInsteadOfWaiting) 
     ::flock(holder.get(), LOCK_UN);
     EXPECT_FALSE(appending.get());
     EXPECT_EQ(contents(file), "before\n");
+}
+
+// A line that would take the file past the process's file-size limit (`ulimit -f`) is dropped
+// whole rather than cut where the limit falls; rotation comes first, so a full file still
+// makes room.
+TEST_F(DiagnosticsAppenderTest, ALineThatWouldPassTheFileSizeLimitIsDroppedWhole) {
+    const struct {
+        const char* name;
+        std::uintmax_t existing; // bytes in the file before the line
+        rlim_t sizeLimit;
+        std::size_t length; // of the line, its line feed included
+        std::string outcome;
+    } rows[] = {
+        {"a line that ends at the limit", 100, 150, 50, "written, 150 bytes"},
+        {"a line one byte past it", 100, 150, 51, "dropped, 100 bytes"},
+        {"a line past it in a full file", limit, limit + 10, 100, "written, 100 bytes"},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder rowFolder;
+        const auto file = rowFolder.path() / "tessaline-product-scan.txt";
+        fill(file, row.existing);
+        const std::string outcome = runWithFileSizeLimit(row.sizeLimit, [&] {
+            return Appender::append(file, std::string(row.length - 1, 'n')) ? "written" : "dropped";
+        });
+        EXPECT_EQ(outcome + ", " + sizeOf(file), row.outcome) << row.name;
+    }
 }
 
 TEST(DiagnosticsTimestamp, IsoUtcWholeSeconds) {

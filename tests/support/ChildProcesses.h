@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Starts each body in a child process of its own, all at the same time; answers their pids
@@ -64,4 +68,48 @@ inline pid_t startHoldingChild(const std::function<bool()>& take) {
         ::waitpid(child, nullptr, 0);
     }
     return held ? child : -1;
+}
+
+// Runs `body` in a child process and answers the text it answered, passed back through a pipe
+// with writev (so that a limit or a filter on write in the child leaves it alone), or "child
+// failed" when the child did not end so.
+inline std::string textOfChildProcess(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "child failed";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string text = body();
+        const iovec report{text.data(), text.size()};
+        ::_exit(::writev(channel[1], &report, 1) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+    return ended ? text : "child failed";
+}
+
+// Runs `body` as `textOfChildProcess` does, in a child whose files may grow to `bytes` at most:
+// a write past that writes up to it and the next one fails with EFBIG, as in the program, which
+// catches SIGXFSZ to do nothing.
+inline std::string runWithFileSizeLimit(rlim_t bytes, const std::function<std::string()>& body) {
+    return textOfChildProcess([&] {
+        struct sigaction nothing {};
+        nothing.sa_handler = [](int) {};
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        const bool limited =
+            ::sigaction(SIGXFSZ, &nothing, nullptr) == 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        return limited ? body() : std::string("no limit set");
+    });
 }

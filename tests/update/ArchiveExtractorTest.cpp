@@ -1,5 +1,6 @@
 #include "update/ArchiveExtractor.h"
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/update/UpdateTestSupport.h"
 
@@ -8,9 +9,6 @@
 
 #include <seccomp.h>
 #include <sys/resource.h>
-#include <sys/uio.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -216,33 +214,15 @@ TEST(ArchiveExtractor, ACancelStopsInsideALargeEntry) {
 }
 
 // What the extraction says, run in a child process under `constrain` (the child ends with it).
-// The child reports with writev, so a constraint on write leaves the report alone.
 std::string extractionFailure(const std::string& archive, const std::filesystem::path& folder,
                               const std::function<void()>& constrain) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return textOfChildProcess([&] {
         update::ArchiveExtractor::Options options;
         options.maxExpansionRatio = 1000;
         constrain();
         const auto error = update::ArchiveExtractor::extract(archive, folder, options);
-        auto text = error ? error->localizedDescription : "extracted";
-        const iovec report{text.data(), text.size()};
-        ::_exit(::writev(channel[1], &report, 1) < 0 ? 1 : 0);
-    }
-    ::close(channel[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
+        return error ? error->localizedDescription : std::string("extracted");
+    });
 }
 
 // A full disk names the file and the reason, not only "Write failed". The disk fills two ways:
