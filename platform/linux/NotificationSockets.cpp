@@ -1,14 +1,16 @@
 #include "platform/linux/NotificationSockets.h"
 
+#include "platform/RetryUntil.h"
+
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -17,11 +19,11 @@ namespace platform::native::NotificationSockets {
 namespace {
 constexpr std::string_view prefix = "notify-";
 constexpr std::string_view suffix = ".sock";
-// How long a send waits for room in a reader's queue. The kernel queues only a few datagrams
-// per socket (net.unix.max_dgram_qlen, 10 by default), fewer than a burst of copies started
-// at once sends; a reader that is alive drains its queue on a thread of its own well within
-// this, and one that hangs costs each send no more.
-constexpr timeval fullQueueWait{0, 500'000};
+// How long one message waits in all for room in readers' queues. The kernel queues only a few
+// datagrams per socket (net.unix.max_dgram_qlen, 10 by default), fewer than a burst of copies
+// started at once sends; a reader that is alive drains its queue on a thread of its own well
+// within this, and however many hang, the sender (a copy that gives way) waits no longer.
+constexpr std::chrono::milliseconds fullQueueWait{500};
 
 bool addressOf(const std::filesystem::path& path, sockaddr_un& address) {
     address = {};
@@ -63,19 +65,16 @@ std::optional<pid_t> ownerOf(std::string_view fileName) {
     return pid;
 }
 
-int sendToAll(const std::filesystem::path& folder, std::string_view message, const Logger& logger) {
+int sendToAll(const std::filesystem::path& folder, std::string_view message, const Logger& logger,
+              Clock& clock) {
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         logger.error("cannot list the notification sockets in " + folder.string() + ": " +
                      std::strerror(errno));
         return 0;
     }
-    int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sender >= 0 &&
-        ::setsockopt(sender, SOL_SOCKET, SO_SNDTIMEO, &fullQueueWait, sizeof fullQueueWait) != 0) {
-        ::close(sender);
-        sender = -1;
-    }
+    const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const MonotonicTime deadline = clock.now() + fullQueueWait;
     int delivered = 0;
     while (const dirent* entry = sender >= 0 ? ::readdir(directory) : nullptr) {
         if (!ownerOf(entry->d_name)) {
@@ -88,18 +87,23 @@ int sendToAll(const std::filesystem::path& folder, std::string_view message, con
             status.st_uid != ::geteuid() || !addressOf(path, address)) {
             continue;
         }
-        ssize_t sent = -1;
-        do {
-            sent = ::sendto(sender, message.data(), message.size(), MSG_NOSIGNAL,
-                            reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        } while (sent < 0 && errno == EINTR);
-        if (sent >= 0) {
+        const auto* to = reinterpret_cast<const sockaddr*>(&address);
+        int error = 0;
+        retryUntil(clock, deadline, [&] {
+            do {
+                const ssize_t sent = ::sendto(sender, message.data(), message.size(),
+                                              MSG_NOSIGNAL | MSG_DONTWAIT, to, sizeof address);
+                error = sent < 0 ? errno : 0;
+            } while (error == EINTR);
+            return error == EAGAIN; // full: tried again while the send's wait lasts
+        });
+        if (error == 0) {
             ++delivered;
-        } else if (errno == ECONNREFUSED || errno == ENOENT) {
+        } else if (error == ECONNREFUSED || error == ENOENT) {
             removeStale(path);
         } else {
             logger.error("a distributed notification did not reach " + path.string() + ": " +
-                         std::strerror(errno));
+                         std::strerror(error));
         }
     }
     if (sender >= 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Logger.h"
 
 #include <sys/types.h>
@@ -17,10 +18,13 @@ std::filesystem::path socketPath(const std::filesystem::path& folder, pid_t pid)
 // The process a socket name belongs to; none for any other name.
 std::optional<pid_t> ownerOf(std::string_view fileName);
 
-// Sends one message to every socket in the folder. A full socket is waited for a bounded time
-// (half a second), so that a burst of messages reaches a reader that is catching up. A socket
-// that nobody reads any more (its process is gone) is removed; one still full after the wait,
-// or unreachable, is skipped with a log line. Answers how many sockets took the message.
-int sendToAll(const std::filesystem::path& folder, std::string_view message, const Logger& logger);
+// Sends one message to every socket in the folder. Full sockets are waited for (tried again
+// after short pauses on `clock`) half a second at most in all, however many there are, so that
+// a burst of messages reaches a reader that is catching up and no reader that hangs holds the
+// sender up longer. A socket that nobody reads any more (its process is gone) is removed; one
+// still full once that time is spent, or unreachable, is skipped with a log line. Answers how
+// many sockets took the message.
+int sendToAll(const std::filesystem::path& folder, std::string_view message, const Logger& logger,
+              Clock& clock);
 
 } // namespace platform::native::NotificationSockets

@@ -18,7 +18,7 @@ namespace platform::native {
 
 SocketDistributedNotificationCenter::SocketDistributedNotificationCenter(
     std::optional<std::filesystem::path> folder, RunLoop& mainLoop, LogSink& log)
-    : folder_(std::move(folder)),
+    : folder_(std::move(folder)), clock_(mainLoop.clock()),
       logger_(log, mainLoop.clock(), "app.tessaline.Tessaline", "Notifications"),
       observers_(std::make_shared<DistributedNotificationObservers>(mainLoop, log)) {}
 
@@ -63,7 +63,7 @@ bool SocketDistributedNotificationCenter::postNotification(
                       ": its user info is not plain or the message exceeds 4096 bytes");
         return false;
     }
-    NotificationSockets::sendToAll(*folder_, *message, logger_);
+    NotificationSockets::sendToAll(*folder_, *message, logger_, clock_);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/DistributedNotificationObservers.h"
 #include "platform/Logger.h"
@@ -43,6 +44,7 @@ private:
     void readMessages();
 
     const std::optional<std::filesystem::path> folder_;
+    Clock& clock_; // the main loop's: a post waits on it for room in full sockets
     const Logger logger_;
     std::shared_ptr<DistributedNotificationObservers> observers_;
     mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "platform/linux/SocketDistributedNotificationCenter.h"
 #include "platform/DistributedNotificationCodec.h"
 #include "platform/DistributedNotificationObservers.h"
+#include "platform/FileDescriptor.h"
 #include "platform/RealTimeRunLoop.h"
 #include "platform/RecordingLogSink.h"
 #include "platform/SystemClock.h"
@@ -200,13 +201,42 @@ TEST(SocketDistributedNotificationCenter, ABurstLongerThanTheQueueReachesAReader
     const Logger logger(log, clock, "test", "notifications");
     int delivered = 0;
     for (int message = 0; message < burst; ++message) {
-        delivered += native::NotificationSockets::sendToAll(folder.path(), "request", logger);
+        delivered +=
+            native::NotificationSockets::sendToAll(folder.path(), "request", logger, clock);
     }
     ::shutdown(reader, SHUT_RDWR);
     reading.join();
     ::close(reader);
     EXPECT_EQ(delivered, burst);
     EXPECT_EQ(received, burst);
+}
+
+// Copies that hang leave their sockets full: a message waits half a second in all for room in
+// them, not half a second for each, so a copy that gives way is not held up. The wait runs on a
+// virtual clock: the time it moved is the time waited.
+TEST(SocketDistributedNotificationCenter, FullSocketsShareOneHalfSecondWait) {
+    TemporaryFolder folder;
+    constexpr int hanging = 20;
+    std::vector<FileDescriptor> readers;
+    for (int index = 0; index < hanging; ++index) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const auto path = native::NotificationSockets::socketPath(folder.path(), 900000 + index);
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const auto* named = reinterpret_cast<const sockaddr*>(&address);
+        readers.emplace_back(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::bind(readers.back().get(), named, sizeof address), 0);
+        const FileDescriptor filler(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        while (::sendto(filler.get(), "x", 1, MSG_DONTWAIT, named, sizeof address) == 1) {
+        }
+    }
+    RecordingLogSink log;
+    sim::VirtualClock clock;
+    const Logger logger(log, clock, "test", "notifications");
+    const auto start = clock.now();
+    EXPECT_EQ(native::NotificationSockets::sendToAll(folder.path(), "request", logger, clock), 0);
+    EXPECT_EQ(clock.now() - start, Duration(500ms));
+    EXPECT_EQ(log.entries().size(), std::size_t(hanging));
 }
 
 TEST(SocketDistributedNotificationCenter, NothingIsSentThroughALink) {
