@@ -1,6 +1,7 @@
 #include "platform/FileUserDefaults.h"
 
 #include "tests/defaults/FileDefaultsTesting.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,43 @@ TEST_F(FileUserDefaultsTest, AChangeRefusedAtItsWriteWaitsForTheNextWriteThatCan
         EXPECT_EQ(nlohmann::json::parse(TemporaryFolder::read(written), nullptr, false), saved);
         EXPECT_EQ(std::filesystem::is_symlink(file), row.linked);
     }
+}
+
+// A write cut short by the file-size limit (`ulimit -f`: the temporary file takes what fits and
+// the next write fails with EFBIG) is a failed write: the settings file stays as it was, the
+// temporary file goes, the change waits in memory with its line, and an end that still cannot
+// write names it as lost.
+TEST_F(FileUserDefaultsTest, AWriteCutShortByTheFileSizeLimitReplacesNothing) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::string before = R"({"kept": 0})";
+    writeFile(file, before);
+    const std::string value(64, 'v');
+    const std::string told = runWithFileSizeLimit(before.size() + 8, [&] {
+        RecordedLines log;
+        FileUserDefaults store(file, log.sink());
+        store.set("added", value);
+        std::string told = store.stringForKey("added") == value ? "read back\n" : "lost\n";
+        store.synchronize();
+        for (const auto& line : log.all()) {
+            told += line + "\n";
+        }
+        return told;
+    });
+
+    const std::string why = std::strerror(EFBIG);
+    EXPECT_EQ(told, "read back\n"
+                    "Tessaline: settings change kept in memory until " +
+                        file.string() + " can be written: " + why +
+                        "\n"
+                        "Tessaline: settings not saved: cannot write " +
+                        file.string() + ": " + why + "; lost: added\n");
+    EXPECT_EQ(TemporaryFolder::read(file), before);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        names.insert(entry.path().filename());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"defaults.json", "defaults.json.lock",
+                                            "defaults.json.lock.queue"}));
 }
 
 // Without the right to write in the folder (a mistaken chmod; root writes all the same) changes
