@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -50,7 +51,9 @@ std::unique_ptr<ProductServices> product;
 std::unique_ptr<UpdateDialogPresenter> updatePresenter;
 std::unique_ptr<DesktopWindow> desktopWindow;
 // Joined by the end; a thread still running at exit is joined, never left to abort the exit.
+// Started and joined in turns, as the watchdog may join it too.
 std::jthread searchWarmUp;
+std::mutex searchWarmUpTurn;
 // Set once an end has run: main's own, or the one of an exit() from inside the event loop.
 bool ended = false;
 std::thread::id mainThread;
@@ -58,11 +61,16 @@ std::thread::id mainThread;
 // The end's first part, whatever ends the program: work of our own stops, so that no thread of
 // ours outlives it (the search's warm-up; the updater, once a waiting update is swapped in).
 // Nothing of it starts once the watchdog has taken over a signalled end.
-void stopOwnWork() {
-    EndWatchdog::beginOnMainThread();
+void joinSearchWarmUp() {
+    const std::lock_guard turn(searchWarmUpTurn);
     if (searchWarmUp.joinable()) {
         searchWarmUp.join();
     }
+}
+
+void stopOwnWork() {
+    EndWatchdog::beginOnMainThread();
+    joinSearchWarmUp();
     if (appDelegate) {
         appDelegate->applicationWillTerminate();
     }
@@ -270,6 +278,8 @@ int main(int argc, char** argv) {
         [] { return std::make_unique<DesktopWindow>(product->desktop()); }};
     appDelegate = std::make_unique<AppDelegate>(std::move(context));
     EndWatchdog::start([] {
+        // The warm-up ends within a second; joined so that no finished thread is left behind.
+        joinSearchWarmUp();
         product->withdrawRunningCopy();
         platform::UserDefaults::standard()->synchronize();
     });
@@ -286,7 +296,10 @@ int main(int argc, char** argv) {
         StatusBarController& hub = *appDelegate->statusBar();
         // The search's transliterator takes a large part of a second to build: not on the
         // first keystroke.
-        searchWarmUp = std::jthread(QuickOpenSearchMatcher::warmUp);
+        {
+            const std::lock_guard turn(searchWarmUpTurn);
+            searchWarmUp = std::jthread(QuickOpenSearchMatcher::warmUp);
+        }
         product->registerRunningCopy([] {
             if (desktopWindow) {
                 desktopWindow->raise();
