@@ -163,6 +163,16 @@ void registerCases() {
         {"images of 20 KiB data addresses",
          filled("<p>x<img src=\"data:image/png;base64," + std::string(20 * 1024, 'Q') + "\">")},
         {"one comment of 2 MiB", "<!--" + filled("x") + "-->"},
+        // Markup read on past where a slice ends: doctypes, looked through for their end from
+        // their start each slice until skipped; comments the parser takes for ended at their
+        // "<!-->", skipped to their end; a style's text beginning with "</".
+        {"one doctype of a 2 MiB literal", "<!DOCTYPE html PUBLIC \"" + filled("x") + "\">"},
+        {"doctypes of 9 KiB literals",
+         filled("<!DOCTYPE html PUBLIC \"" + std::string(9 * 1024, 'x') + "\">")},
+        {"comments taken for ended, past a slice each",
+         filled("<!-->" + std::string(1100, 'x') + "-->")},
+        {"styles of stray end tags, past a slice each",
+         filled("<style></" + std::string(1100, 'x') + "</style>")},
         // Long tags whose values hold a '>' in every slice, looked through for their end
         // each slice.
         {"tags of 9 KiB quoted values of '>'", filled("<b a='" + repeated("x>", 4600) + "'>")},

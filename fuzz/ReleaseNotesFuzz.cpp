@@ -1,10 +1,13 @@
 // Reads arbitrary bytes as release notes: hostile notes never crash or hang the updater, and
 // what they leave for the window stays within the budget, as well-formed UTF-8, no deeper than
-// the limit, every link pointing at a kept address.
+// the limit, every link pointing at a kept address; short notes show the same read a slice at
+// a time and whole.
 #include "update/ReleaseNotes.h"
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +28,27 @@ std::size_t characters(const std::string& text) {
         }
     }
     return count;
+}
+
+bool endsInEllipsis(const update::ReleaseNotes& notes) {
+    const auto& blocks = notes.blocks();
+    return !blocks.empty() && blocks.back().runs.size() == 1 &&
+           blocks.back().runs.front().text == "\xE2\x80\xA6";
+}
+
+bool same(const update::ReleaseNotes& a, const update::ReleaseNotes& b) {
+    const auto sameRuns = [](const auto& x, const auto& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& r, const auto& s) {
+            return r.text == s.text && r.style == s.style;
+        });
+    };
+    return a.links() == b.links() &&
+           std::equal(a.blocks().begin(), a.blocks().end(), b.blocks().begin(), b.blocks().end(),
+                      [&](const auto& x, const auto& y) {
+                          return x.kind == y.kind && x.headingLevel == y.headingLevel &&
+                                 x.listDepth == y.listDepth && x.marker == y.marker &&
+                                 x.list == y.list && sameRuns(x.runs, y.runs);
+                      });
 }
 
 } // namespace
@@ -50,6 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The ellipsis of cut notes comes on top.
     if (shown > ReleaseNotes::maxCharacters + 2) {
         std::abort();
+    }
+    // Read whole, in one slice, notes show the same when no markup they hold is longer than
+    // the reader lets the parser hold (8 KiB once each ill-formed byte became 3) and they do
+    // not end in "…": where a budget runs out may depend on how the parser split its reports.
+    if (size <= 8 * 1024 / 3 && !endsInEllipsis(notes)) {
+        const std::atomic<bool> notCancelled{false};
+        ReleaseNotes::Seams whole;
+        whole.sliceBytes = size;
+        const auto wholeNotes = ReleaseNotes::read(
+            std::string_view(reinterpret_cast<const char*>(data), size), notCancelled, whole);
+        if (!endsInEllipsis(wholeNotes) && !same(notes, wholeNotes)) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace update {
@@ -24,19 +25,53 @@ bool continuesName(unsigned char c) {
 std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         at += quotedRun(bytes.substr(at));
-        if (at < bytes.size() &&
-            (kind == Kind::startTag ? startTagEndsWith(bytes[at]) : commentEndsWith(bytes[at]))) {
-            return at + 1;
+        if (at == bytes.size()) {
+            break;
+        }
+        switch (kind) {
+        case Kind::startTag:
+            if (startTagEndsWith(bytes[at])) {
+                return at + 1;
+            }
+            break;
+        case Kind::comment:
+            if (commentEndsWith(bytes[at])) {
+                return at + 1;
+            }
+            break;
+        case Kind::doctype:
+            // The parser reads a NUL as the end of what it holds, wherever in a doctype.
+            if (bytes[at] == '\0' && doctypePart != DoctypePart::open) {
+                return at;
+            }
+            if (doctypeEndsWith(bytes[at])) {
+                return at + 1;
+            }
+            break;
         }
     }
     return std::nullopt;
 }
 
 std::size_t HeldMarkup::quotedRun(std::string_view bytes) const {
-    if (kind != Kind::startTag || part != Part::quoted) {
-        return 0;
+    if (kind == Kind::startTag && part == Part::quoted) {
+        return std::min(bytes.find(quote), bytes.size());
     }
-    return std::min(bytes.find(quote), bytes.size());
+    // A doctype's literal ends at a NUL too.
+    if (kind == Kind::doctype && doctypePart == DoctypePart::literal) {
+        const char ends[] = {quote, '\0'};
+        return std::min(bytes.find_first_of(std::string_view(ends, 2)), bytes.size());
+    }
+    return 0;
+}
+
+HeldMarkup HeldMarkup::commentGoingOnPast(std::string_view parsed) {
+    // How its end goes on depends on its last 3 bytes at most ("--" or "--!"). Each opening
+    // the parser takes for a whole comment ends in '>', which leaves nothing of the kind, so
+    // the last 3 bytes tell even when some are of the opening.
+    HeldMarkup comment(Kind::comment);
+    (void)comment.endIn(parsed.substr(parsed.size() - std::min<std::size_t>(parsed.size(), 3)));
+    return comment;
 }
 
 std::string HeldMarkup::bareTag() const {
@@ -115,6 +150,100 @@ bool HeldMarkup::startTagEndsWith(char c) {
             return false;
         }
     }
+}
+
+// As htmlParseDocTypeDecl reads a doctype it holds whole (a NUL aside), handed each character
+// from the '<' on.
+bool HeldMarkup::doctypeEndsWith(char c) {
+    constexpr std::string_view open = "<!DOCTYPE";
+    const auto byte = static_cast<unsigned char>(c);
+    const bool blank = IS_BLANK_CH(byte);
+    for (;;) {
+        switch (doctypePart) {
+        case DoctypePart::open:
+            doctypePart = ++nameLength < open.size() ? DoctypePart::open : DoctypePart::beforeName;
+            return false;
+        case DoctypePart::beforeName:
+            if (blank) {
+                return false;
+            }
+            nameLength = 0;
+            doctypePart = DoctypePart::name;
+            continue;
+        case DoctypePart::name: {
+            const auto read = nameCharacter(byte);
+            if (!read) {
+                return false;
+            }
+            // htmlParseName: a letter, '_' or ':', then letters, digits, '.', '-', '_', ':',
+            // combining characters and extenders.
+            const auto ch = static_cast<int>(*read);
+            const bool starts = IS_LETTER(ch) || ch == '_' || ch == ':';
+            const bool continues = starts || IS_DIGIT(ch) || ch == '.' || ch == '-' ||
+                                   IS_COMBINING(ch) || IS_EXTENDER(ch);
+            if (nameLength == 0 ? starts : continues) {
+                ++nameLength;
+                return false;
+            }
+            // The character's last byte stands for it from here on: none of those below
+            // takes a byte of a character that is not ASCII.
+            doctypePart = DoctypePart::beforeExternalId;
+            continue;
+        }
+        case DoctypePart::beforeExternalId:
+            if (blank) {
+                return false;
+            }
+            externalIdKind = static_cast<char>(std::toupper(byte));
+            if (externalIdKind != 'S' && externalIdKind != 'P') {
+                doctypePart = DoctypePart::rest;
+                continue;
+            }
+            nameLength = 1;
+            doctypePart = DoctypePart::externalId;
+            return false;
+        case DoctypePart::externalId: {
+            const std::string_view keyword = externalIdKind == 'S' ? "SYSTEM" : "PUBLIC";
+            if (std::toupper(byte) != keyword[nameLength]) {
+                doctypePart = DoctypePart::rest;
+                continue;
+            }
+            if (++nameLength == keyword.size()) {
+                literalsLeft = externalIdKind == 'S' ? 1 : 2;
+                doctypePart = DoctypePart::beforeLiteral;
+            }
+            return false;
+        }
+        case DoctypePart::beforeLiteral:
+            if (blank) {
+                return false;
+            }
+            if (literalsLeft > 0 && (c == '"' || c == '\'')) {
+                --literalsLeft;
+                quote = c;
+                doctypePart = DoctypePart::literal;
+                return false;
+            }
+            doctypePart = DoctypePart::rest;
+            continue;
+        case DoctypePart::literal:
+            doctypePart = c == quote ? DoctypePart::beforeLiteral : DoctypePart::literal;
+            return false;
+        case DoctypePart::rest:
+            return c == '>';
+        }
+    }
+}
+
+std::optional<char32_t> HeldMarkup::nameCharacter(unsigned char byte) {
+    if (continuationBytes > 0) {
+        character = (character << 6) | (byte & 0x3F);
+        return --continuationBytes == 0 ? std::optional(character) : std::nullopt;
+    }
+    // The notes are well-formed UTF-8 when the parser reads them.
+    continuationBytes = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    character = byte & (0x3F >> continuationBytes);
+    return continuationBytes == 0 ? std::optional(static_cast<char32_t>(byte)) : std::nullopt;
 }
 
 bool HeldMarkup::commentEndsWith(char c) {

@@ -8,13 +8,13 @@
 namespace update {
 
 // Markup that libxml2's HTML push parser holds unread until its end arrives (a start tag, a
-// comment), read as the parser reads it: the release notes' reader skips such markup once it
-// is held too long, and needs its end and what the parser makes of it. The markup is handed in
-// a piece at a time from its '<' on (what the parser holds, then the notes as they come), so
-// the look for its end goes no further than the notes read so far.
+// comment, a doctype), read as the parser reads it: the release notes' reader skips such markup
+// once it is held too long, and needs its end and what the parser makes of it. The markup is handed
+// in a piece at a time from its '<' on (what the parser holds, then the notes as they come), so the
+// look for its end goes no further than the notes read so far.
 class HeldMarkup {
 public:
-    enum class Kind { startTag, comment };
+    enum class Kind { startTag, comment, doctype };
 
     explicit HeldMarkup(Kind kind) : kind(kind) {}
 
@@ -25,8 +25,16 @@ public:
     // after an attribute name's '=' (blanks allowed around it) and only the same quote closes
     // it; an unquoted value ends at a blank or '>', anything else between attributes at a
     // blank, '>' or "/>". Names are read 100 characters at a time. A comment ends at the first
-    // '>' after "--" or "--!".
+    // '>' after "--" or "--!". A doctype ("<!DOCTYPE", any case) reads blanks, a name, blanks,
+    // then after "SYSTEM" one and after "PUBLIC" two literals quoted as they begin (each where
+    // a quote follows the blanks), and ends at the first '>' after them, or before a NUL.
     std::optional<std::size_t> endIn(std::string_view bytes);
+
+    // A comment that the parser read to the end of what it was handed (`parsed`, its last 3
+    // bytes at least), though it goes on: looking for a comment's end, the parser takes the
+    // dashes of "<!--" for those of its end when '>' or "!>" follows ("<!-->", "<!--->",
+    // "<!--!>", "<!---!>"), then reads it to a "-->" or "--!>" past them, as far as it has.
+    static HeldMarkup commentGoingOnPast(std::string_view parsed);
 
     // For a start tag, the tag of the same name without attributes (closed by "/>" when the
     // tag was), which begins the element as the tag would have; nothing for a comment.
@@ -52,14 +60,28 @@ private:
         unquoted,
         other, // what is no attribute, up to a blank, '>' or "/>"
     };
+    enum class DoctypePart {
+        open, // "<!DOCTYPE"
+        beforeName,
+        name,
+        beforeExternalId,
+        externalId, // "SYSTEM" or "PUBLIC", any case
+        beforeLiteral,
+        literal,
+        rest, // up to '>'
+    };
 
     bool startTagEndsWith(char c);
     bool commentEndsWith(char c);
+    bool doctypeEndsWith(char c);
+    // The character that `byte` completes in a doctype's name, none while it goes on.
+    std::optional<char32_t> nameCharacter(unsigned char byte);
     // How many of `bytes` are inside the quoted value the tag is in, up to its closing quote.
     std::size_t quotedRun(std::string_view bytes) const;
 
     Kind kind;
     Part part = Part::open;
+    DoctypePart doctypePart = DoctypePart::open;
     std::string name;
     std::size_t nameLength = 0;
     char quote = 0;
@@ -67,6 +89,12 @@ private:
     bool closed = false;
     std::size_t dashes = 0;
     bool bang = false;
+    // A doctype's external identifier ('S' or 'P'), the literals it still may read, and the
+    // UTF-8 character its name reads.
+    char externalIdKind = 0;
+    int literalsLeft = 0;
+    char32_t character = 0;
+    int continuationBytes = 0;
 };
 
 // A start tag, or none, read both as the parser reads it and as it looks for its end, a

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace update {
 namespace {
@@ -30,20 +31,23 @@ constexpr std::size_t comparisonsPerReport = 128;
 // or as a repeated attribute. So each '&' counts as two reports once it is fed, before the
 // parser can read it, one in text too (which is reported besides).
 constexpr std::size_t reportsPerAmpersand = 2;
-// The parser holds a start tag or comment until its end arrives and then reads it in one go,
-// comparing a tag's attribute names with each other; it looks for a tag's end again from its
-// start each slice. One held longer is skipped unread, and the notes go on after it.
+// The parser holds a start tag, comment or doctype until its end arrives and then reads it in
+// one go, comparing a tag's attribute names with each other; it looks for the end again from
+// the start each slice. One held longer is skipped unread, and the notes go on after it.
 constexpr std::size_t maxHeldMarkupBytes = 8 * 1024;
-constexpr std::size_t sliceBytes = 1024;
 // Nesting the parser follows; deeper notes end there.
 constexpr std::size_t maxOpenElements = 256;
 
 // Notes are HTML when a tag, end tag or comment begins somewhere in them. Looked for a slice at
 // a time; none once cancelled.
-std::optional<bool> looksLikeHtml(std::string_view notes, const std::atomic<bool>& cancelled) {
+std::optional<bool> looksLikeHtml(std::string_view notes, const std::atomic<bool>& cancelled,
+                                  const ReleaseNotes::Seams& seams, std::size_t sliceBytes) {
     for (std::size_t slice = 0; slice < notes.size(); slice += sliceBytes) {
         if (cancelled.load()) {
             return std::nullopt;
+        }
+        if (seams.eachSlice) {
+            seams.eachSlice(notes.substr(slice, sliceBytes));
         }
         const auto upToSlicesEnd = notes.substr(0, slice + sliceBytes);
         for (auto at = upToSlicesEnd.find('<', slice); at != std::string_view::npos;
@@ -62,7 +66,8 @@ std::optional<bool> looksLikeHtml(std::string_view notes, const std::atomic<bool
 // everything after an ill-formed byte in some places (inside a tag) as Latin-1, which would
 // garble every later character that is not ASCII; replaced before it is fed, a bad byte costs
 // only itself. Slice by slice, so a reading stopped early has looked at no more than it read.
-void appendWellFormedSlice(std::string_view notes, std::size_t& at, std::string& text) {
+void appendWellFormedSlice(std::string_view notes, std::size_t sliceBytes, std::size_t& at,
+                           std::string& text) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(notes.data());
     const auto length = static_cast<std::int64_t>(notes.size());
     const auto end = static_cast<std::int64_t>(std::min(at + sliceBytes, notes.size()));
@@ -81,22 +86,15 @@ void appendWellFormedSlice(std::string_view notes, std::size_t& at, std::string&
     at = static_cast<std::size_t>(next);
 }
 
-// How many bytes at the end of `text` may begin the end tag of a script or style. The parser
-// takes "</" for such an end only when the element's name follows in what it was handed: cut
-// after "</s", the rest of the notes would stay script. So they wait for the next slice.
-std::size_t partialRawTextEnd(std::string_view text) {
-    const auto at = text.rfind('<');
-    if (at == std::string_view::npos) {
-        return 0;
-    }
-    const auto tail = text.substr(at);
-    const auto beginsEnd = [tail](std::string_view end) {
-        return tail.size() < end.size() &&
-               std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               });
-    };
-    return beginsEnd("</script") || beginsEnd("</style") ? tail.size() : 0;
+// How many bytes at the end of `text` may begin markup that the parser would misread cut
+// there. It tells what begins at a '<' from up to 9 bytes ("<!DOCTYPE"), and handed fewer it
+// may take markup for text: "<!DO" cut from "CTYPE html>" shows, "</sc" cut from "ript>" leaves
+// the rest of the notes script. So bytes from a '<' among the last 8 wait for the next slice.
+std::size_t partialMarkupAtEnd(std::string_view text) {
+    constexpr std::size_t decidedWithin = sizeof("<!DOCTYPE") - 1;
+    const auto tail = text.substr(text.size() - std::min(text.size(), decidedWithin - 1));
+    const auto at = tail.rfind('<');
+    return at == std::string_view::npos ? 0 : tail.size() - at;
 }
 
 struct ContextFree {
@@ -107,8 +105,8 @@ struct ContextFree {
 class HtmlReading {
 public:
     HtmlReading(ReleaseNotesBuilder& builder, const std::atomic<bool>& cancelled,
-                const std::function<void()>& eachSlice)
-        : builder(builder), cancelled(cancelled), eachSlice(eachSlice) {}
+                const ReleaseNotes::Seams& seams, std::size_t sliceBytes)
+        : builder(builder), cancelled(cancelled), seams(seams), sliceBytes(sliceBytes) {}
 
     // Answers whether the notes were read to their end.
     bool read(std::string_view notes) {
@@ -147,14 +145,14 @@ public:
             if (halted()) {
                 return false;
             }
-            beginSlice();
-            appendWellFormedSlice(notes, at, unfed);
+            beginSlice(notes.substr(at, sliceBytes));
+            appendWellFormedSlice(notes, sliceBytes, at, unfed);
             take(false);
         }
         if (halted()) {
             return false;
         }
-        beginSlice();
+        beginSlice(notes.substr(notes.size()));
         take(true);
         // A start tag skipped to the notes' end still begins its element, as the parser begins
         // a tag it finds no end of.
@@ -213,11 +211,16 @@ private:
         if (error.code == XML_HTML_STRUCURE_ERROR && context->instate == XML_PARSER_START_TAG) {
             chargeAttributes(HeldMarkup::attributeNamesAtMost(held()));
         }
+        // A comment read to the end of what the parser was handed, which it took for one that
+        // ends there ("<!-->..."): read whole, it would go on in what comes next.
+        if (error.code == XML_ERR_COMMENT_NOT_FINISHED && held().empty()) {
+            commentCut = true;
+        }
     }
 
-    void beginSlice() {
-        if (eachSlice) {
-            eachSlice();
+    void beginSlice(std::string_view slice) {
+        if (seams.eachSlice) {
+            seams.eachSlice(slice);
         }
     }
 
@@ -226,6 +229,27 @@ private:
         const auto* input = context->input;
         return {reinterpret_cast<const char*>(input->cur),
                 static_cast<std::size_t>(input->end - input->cur)};
+    }
+
+    // The text of a script or style may begin like a comment.
+    bool holdsComment() const {
+        return context->instate != XML_PARSER_START_TAG && !inRawText() &&
+               held().starts_with("<!--");
+    }
+
+    bool holdsDoctype() const {
+        const auto markup = held();
+        constexpr std::string_view doctype = "<!DOCTYPE";
+        return !inRawText() && context->instate != XML_PARSER_START_TAG &&
+               markup.size() >= doctype.size() &&
+               std::equal(doctype.begin(), doctype.end(), markup.begin(), [](char a, char b) {
+                   return a == std::toupper(static_cast<unsigned char>(b));
+               });
+    }
+
+    bool inRawText() const {
+        return xmlStrEqual(context->name, BAD_CAST "script") != 0 ||
+               xmlStrEqual(context->name, BAD_CAST "style") != 0;
     }
 
     bool holdsStartTag() const {
@@ -262,8 +286,9 @@ private:
             }
             text.remove_prefix(*end);
             charged -= std::min(charged, *end);
-            feed(skipped->bareTag());
+            const auto bareTag = skipped->bareTag();
             skipped.reset();
+            feed(bareTag);
         }
         const auto fresh = text.substr(charged);
         count(reportsPerAmpersand *
@@ -271,7 +296,7 @@ private:
         // Only a '>' ends a tag too early; the tag the parser holds is read when one comes.
         const bool mayEndEarly = !last && text.find('>') != std::string_view::npos;
         const auto early = mayEndEarly ? heldTagLook().takeUnlessEarlyEnd(text) : std::nullopt;
-        const auto waiting = last ? 0 : early ? text.size() - *early : partialRawTextEnd(text);
+        const auto waiting = last ? 0 : early ? text.size() - *early : partialMarkupAtEnd(text);
         const auto fed = text.substr(0, text.size() - waiting);
         if (early) {
             heldLook.take(fed);
@@ -286,14 +311,23 @@ private:
         if (halted() || bytes.empty()) {
             return;
         }
-        // Looking for the end of a start tag, the parser remembers that a slice ended within a
-        // quoted value but not which quote opened it, and then never finds the end: it looks
-        // again from the tag's start, no more than `maxHeldMarkupBytes` each time.
-        if (context->instate == XML_PARSER_START_TAG) {
+        // Looking for the end of markup it holds, the parser may pass over it where a slice
+        // ended and never find it: for a start tag or doctype, it remembers that the slice
+        // ended within a quoted value but not which quote opened it; for a comment, it goes
+        // on past a "--" that ended the slice, without looking at what came next. It looks
+        // again from the markup's start, no more than `maxHeldMarkupBytes` each time.
+        if (context->instate == XML_PARSER_START_TAG || holdsComment() || holdsDoctype()) {
             context->checkIndex = 0;
         }
         htmlParseChunk(context.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
-        readOnPastTheEnd();
+        readOn();
+        // The rest of a comment cut short is skipped as the notes come, up to its end.
+        if (std::exchange(commentCut, false) && !halted()) {
+            const auto* input = context->input;
+            const auto parsed = static_cast<std::size_t>(input->end - input->base);
+            skipped = HeldMarkup::commentGoingOnPast(
+                {reinterpret_cast<const char*>(input->base), parsed});
+        }
     }
 
     void chargeAttributes(std::size_t names) {
@@ -307,13 +341,22 @@ private:
         }
     }
 
-    // The push parser takes an end tag that leaves no element open (a stray one before any
+    // Puts the parser back to reading content where it would stop reading the notes as it
+    // reads them whole. It takes an end tag that leaves no element open (a stray one before any
     // element, or "</html>") for the end of the document: past it, it reads only comments and
-    // ends at anything else, where the pull parser, like a browser, reads on. It is put back to
-    // reading content and goes on with what it holds; each round starts past one more end tag.
-    void readOnPastTheEnd() {
-        while (!stopped && context->disableSAX == 0 &&
-               (context->instate == XML_PARSER_EPILOG || context->instate == XML_PARSER_EOF)) {
+    // ends at anything else, where the pull parser, like a browser, reads on; it goes on with
+    // what it holds, each round past one more end tag. And the text of a script or style that
+    // begins with "</" (not its end) and runs on past what the parser was handed leaves it
+    // reading an end tag from the next slice on, where read whole that text goes on.
+    void readOn() {
+        while (!stopped && context->disableSAX == 0) {
+            if (context->instate == XML_PARSER_END_TAG && held().empty() && inRawText()) {
+                context->instate = XML_PARSER_CONTENT;
+                return;
+            }
+            if (context->instate != XML_PARSER_EPILOG && context->instate != XML_PARSER_EOF) {
+                return;
+            }
             context->instate = XML_PARSER_CONTENT;
             if (context->input->cur == context->input->end) {
                 return;
@@ -322,9 +365,9 @@ private:
         }
     }
 
-    // A start tag or comment held past the bound leaves the parser unread, and what the parser
-    // held past its end is read again, or the notes are looked through for its end slice by
-    // slice. A skipped start tag leaves its element begun, as a tag of its name without
+    // A start tag, comment or doctype held past the bound leaves the parser unread, and what
+    // the parser held past its end is read again, or the notes are looked through for its end
+    // slice by slice. A skipped start tag leaves its element begun, as a tag of its name without
     // attributes would, so the text of a script or style stays raw and what a hidden element
     // holds stays hidden.
     void skipLongMarkup() {
@@ -334,16 +377,15 @@ private:
             if (markupHeld.size() + unfed.size() <= maxHeldMarkupBytes) {
                 return;
             }
-            // The text of a script or style may begin like a comment.
-            const bool rawText = xmlStrEqual(context->name, BAD_CAST "script") != 0 ||
-                                 xmlStrEqual(context->name, BAD_CAST "style") != 0;
             const bool startTag = holdsStartTag();
-            const bool comment = context->instate != XML_PARSER_START_TAG && !rawText &&
-                                 markupHeld.starts_with("<!--");
-            if (!startTag && !comment) {
+            const bool comment = holdsComment();
+            const bool doctype = holdsDoctype();
+            if (!startTag && !comment && !doctype) {
                 return;
             }
-            HeldMarkup markup(startTag ? HeldMarkup::Kind::startTag : HeldMarkup::Kind::comment);
+            HeldMarkup markup(startTag  ? HeldMarkup::Kind::startTag
+                              : comment ? HeldMarkup::Kind::comment
+                                        : HeldMarkup::Kind::doctype);
             const auto end = markup.endIn(markupHeld);
             const std::string heldAfter(end ? markupHeld.substr(*end) : std::string_view());
             context->input->cur = context->input->end;
@@ -372,7 +414,8 @@ private:
 
     ReleaseNotesBuilder& builder;
     const std::atomic<bool>& cancelled;
-    const std::function<void()>& eachSlice;
+    const ReleaseNotes::Seams& seams;
+    const std::size_t sliceBytes;
     std::unique_ptr<htmlParserCtxt, ContextFree> context;
     // The notes taken from the download and not fed yet, the first `charged` bytes of them
     // charged already.
@@ -381,6 +424,8 @@ private:
     HeldMarkup::TagLook heldLook;
     // Markup held too long, whose end is looked for in the notes as they come.
     std::optional<HeldMarkup> skipped;
+    // The parser ran out of notes within a comment it took for a whole one.
+    bool commentCut = false;
     std::size_t reports = 0;
     bool stopped = false;
 };
@@ -389,20 +434,26 @@ private:
 
 const std::atomic<bool> ReleaseNotes::notCancelled{false};
 
+ReleaseNotes ReleaseNotes::read(std::string_view downloaded, const std::atomic<bool>& cancelled) {
+    return read(downloaded, cancelled, Seams());
+}
+
 ReleaseNotes ReleaseNotes::read(std::string_view downloaded, const std::atomic<bool>& cancelled,
-                                const std::function<void()>& eachSlice) {
+                                const Seams& seams) {
+    const auto sliceBytes =
+        std::clamp<std::size_t>(seams.sliceBytes, 1, std::max<std::size_t>(downloaded.size(), 1));
     ReleaseNotes notes;
     notes.downloadedBytes_ = downloaded.size();
     ReleaseNotesBuilder builder(notes.blocks_, notes.links_);
     bool whole = true;
-    const auto html = looksLikeHtml(downloaded, cancelled);
+    const auto html = looksLikeHtml(downloaded, cancelled, seams, sliceBytes);
     if (!html) {
         whole = false;
     } else if (*html) {
         // Once per process, before any thread parses.
         static const bool initialized = (xmlInitParser(), true);
         (void)initialized;
-        whole = HtmlReading(builder, cancelled, eachSlice).read(downloaded);
+        whole = HtmlReading(builder, cancelled, seams, sliceBytes).read(downloaded);
     } else {
         builder.verbatim(downloaded);
     }

@@ -21,13 +21,16 @@ namespace update {
 // (ReleaseNotesBuilder). The parser's work is charged as it happens against a bound of reports,
 // the comparisons of a start tag's attribute names with each other among them, in a tag it
 // drops as in one it keeps, and each '&' fed (a reference in an attribute value costs a look-up
-// and reports nothing). A start tag or comment still unfinished after 8 KiB is skipped unread,
-// its end found as the parser reads one; a skipped start tag still begins its element, without
-// attributes, so what a script, style or title holds stays hidden. The notes go on after it, as
-// they do after an end tag that closes nothing or closes the html element. Markup the parser
-// would misread when cut at a slice's end (a script's end tag, a tag with a '>' in a value)
-// waits for the next slice. Notes that pass the shown budget, the bound of reports or 256
-// levels of nesting end there, in a paragraph "…".
+// and reports nothing). A start tag, comment or doctype still unfinished after 8 KiB is
+// skipped unread, its end found as the parser reads one; a skipped start tag still begins its
+// element, without attributes, so what a script, style or title holds stays hidden. The notes
+// go on after it, as they do after an end tag that closes nothing or closes the html element.
+// Read a slice at a time, the notes show what they show read whole: markup the parser would
+// misread cut at a slice's end (the first bytes of a doctype or of a script's end tag, a tag
+// with a '>' in a value) waits for the next slice, and where the parser would stop at a
+// slice's end (within a quoted value or a comment's end, in a comment it took for ended at its
+// "<!-->", in a script's text) it reads on as it would whole. Notes that pass the shown budget,
+// the bound of reports or 256 levels of nesting end there, in a paragraph "…".
 class ReleaseNotes {
 public:
     static constexpr std::size_t maxDepth = 16;
@@ -64,15 +67,26 @@ public:
         std::vector<Run> runs;
     };
 
+    // What a test sees of a reading, and the size of its slices.
+    struct Seams {
+        // Called as each slice of the download is taken, with its bytes: first the slices
+        // looked through for a tag, then those read as HTML, then once more with none before
+        // the end of the notes is read. Tests count the work and cancel at a slice they choose.
+        std::function<void(std::string_view slice)> eachSlice;
+        // 1 KiB in the product; the download's size reads the notes whole, in one slice.
+        std::size_t sliceBytes = 1024;
+    };
+
     // Reads HTML notes, or plain text (kept as written, line breaks and spaces too) when they
-    // hold no tag. HTML is read a slice of 1 KiB of the download at a time, from making it
-    // well-formed UTF-8 to looking for the end of markup held too long. Once `cancelled` is
-    // set the reading stops before its next slice (or before it begins), and what it gives is
-    // of no use. `eachSlice`, when given, is called as each slice begins and once more before
-    // the end of the notes is read: tests count the work and cancel at a slice they choose.
+    // hold no tag. The notes are looked through for a tag and then read as HTML a slice of
+    // 1 KiB of the download at a time, from making it well-formed UTF-8 to looking for the end
+    // of markup held too long; read by slices they show what they show read whole. Once
+    // `cancelled` is set the reading stops before its next slice (or before it begins), and
+    // what it gives is of no use.
     static ReleaseNotes read(std::string_view downloaded,
-                             const std::atomic<bool>& cancelled = notCancelled,
-                             const std::function<void()>& eachSlice = {});
+                             const std::atomic<bool>& cancelled = notCancelled);
+    static ReleaseNotes read(std::string_view downloaded, const std::atomic<bool>& cancelled,
+                             const Seams& seams);
 
     const std::vector<Block>& blocks() const { return blocks_; }
     // The http, https and mailto addresses of the links.

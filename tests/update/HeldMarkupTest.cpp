@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,53 @@ TEST(HeldMarkup, LongStartTagsEndAsTheParserReadsThem) {
                 << row.name << ", long, byte " << unheld << " first past what is held";
         }
     }
+}
+
+// Doctypes of every part the parser reads (blanks, names of any script, "SYSTEM" or "PUBLIC" and
+// literals, or what looks like them, quotes, '>' and NUL where they do not belong), read short
+// and whole, and long: blanks after "<!DOCTYPE" put byte `unheld` of the rest first past what
+// the parser holds when the reader skips the doctype. Both show the same.
+TEST(HeldMarkup, ALongDoctypeEndsWhereTheParserEndsItShort) {
+    const std::string nul(1, '\0');
+    const std::vector<std::vector<std::string>> parts{
+        {"<!DOCTYPE", "<!doctype", "<!DocType"},
+        {"", " ", "\t\n "},
+        {"", "html", "x-y.z", "1a", "\xC3\xA9", "a\xCC\x81", "\xE2\x80\xA6", "a=b", "a\"b", "a>b",
+         "a" + nul},
+        {"", " "},
+        {"", "PUBLIC", "public", "SYSTEM", "PUB", "SYSTEMX"},
+        {"", " "},
+        {"", "'a>b'", "\"a'>\"", "'unclosed", "'a" + nul + ">'", "x'a>b'"},
+        {"", " "},
+        {"", "\"a>b\"", "'x'"},
+        {"", "x", "'q>'", "\"", "=", nul},
+        {">", ">", ""},
+    };
+    std::mt19937 random(20261213);
+    std::size_t mismatches = 0;
+    std::string first;
+    for (int count = 0; count < 1500; ++count) {
+        std::string doctype;
+        for (const auto& part : parts) {
+            doctype += part[random() % part.size()];
+        }
+        const auto keyword = doctype.substr(0, 9);
+        const auto rest = doctype.substr(9);
+        const auto shortNotes = std::string(before) + doctype + std::string(after);
+        ReleaseNotes::Seams whole;
+        whole.sliceBytes = shortNotes.size();
+        const auto shortShown = describe(ReleaseNotes::read(shortNotes, {}, whole));
+        const auto unheld = random() % (rest.size() + after.size());
+        const auto fill = heldUntil - before.size() - keyword.size() - unheld;
+        const auto longShown = describe(ReleaseNotes::read(
+            std::string(before) + keyword + std::string(fill, ' ') + rest + std::string(after)));
+        if (shortShown != longShown && mismatches++ == 0) {
+            first = "case " + std::to_string(count) + ": " + testing::PrintToString(doctype) +
+                    " unheld at " + std::to_string(unheld) + "\n  short: " + shortShown +
+                    "\n  long:  " + longShown;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << first;
 }
 
 } // namespace

@@ -259,10 +259,11 @@ TEST(ReleaseNotes, CancelledReadingShowsNothing) {
     EXPECT_EQ(describe(notes).find("secret"), std::string::npos) << describe(notes);
 }
 
-// Once cancelled, a reading stops before its next slice, wherever it is: feeding the notes to
-// the parser, looking for the end of markup held too long, or about to read the end of the
-// notes; it takes none when cancelled before it begins. Each row's notes would take hundreds
-// of slices within every budget.
+// Once cancelled, a reading stops before its next slice, wherever it is: looking through the
+// notes for a tag, feeding them to the parser, looking for the end of markup held too long, or
+// about to read the end of the notes; it takes none when cancelled before it begins. Each
+// row's notes would take hundreds of slices within every budget; the first slice of HTML notes
+// is the one where a tag was found.
 TEST(ReleaseNotes, ACancelledReadingStopsBeforeItsNextSlice) {
     const auto paragraphs = ampersands(200).first;
     const struct {
@@ -271,21 +272,24 @@ TEST(ReleaseNotes, ACancelledReadingStopsBeforeItsNextSlice) {
         std::size_t cancelledInSlice;
     } rows[] = {
         {"before it begins", paragraphs, 0},
+        {"while the notes are looked through for a tag", std::string(200 * 1024, 't'), 3},
         {"while the notes are fed", paragraphs, 5},
         {"while the end of a long tag is looked for",
          "<p>a<img src=\"" + std::string(200 * 1024, 'Q') + "\">b", 50},
         {"while the end of a long comment is looked for",
          "<p>a<!--" + std::string(200 * 1024, 'c') + "--><p>b", 50},
-        {"before the end of the notes", "<p>a<b>b", 1},
+        {"before the end of the notes", "<p>a<b>b", 2},
     };
     for (const auto& row : rows) {
         std::atomic<bool> cancelled{row.cancelledInSlice == 0};
         std::size_t slices = 0;
-        ReleaseNotes::read(row.notes, cancelled, [&] {
+        ReleaseNotes::Seams seams;
+        seams.eachSlice = [&](std::string_view) {
             if (++slices == row.cancelledInSlice) {
                 cancelled = true;
             }
-        });
+        };
+        ReleaseNotes::read(row.notes, cancelled, seams);
         EXPECT_EQ(slices, row.cancelledInSlice) << row.name;
     }
 }
