@@ -34,9 +34,9 @@ QtMessageHandler qtsOwn = nullptr;
 
 // Where the application was to start: the platform chosen, else the display.
 std::string startingPlace() {
-    for (const auto& [variable, kind] : {std::pair{"QT_QPA_PLATFORM", "the platform "},
-                                         std::pair{"DISPLAY", "the display "},
-                                         std::pair{"WAYLAND_DISPLAY", "the display "}}) {
+    for (const auto& [variable, kind] :
+         {std::pair{"QT_QPA_PLATFORM", "the platform "}, std::pair{"DISPLAY", "the display "},
+          std::pair{"WAYLAND_DISPLAY", "the display "}}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
             return kind + std::string(value);
@@ -98,8 +98,8 @@ void sayItInOneLine(bool onX11) {
         said.swap(held);
     }
     for (const HeldMessage& message : said) {
-        qtsOwn(message.type,
-               QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
+        qtsOwn(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
+               message.text);
     }
     if (onX11) {
         XSetIOErrorHandler(lost);

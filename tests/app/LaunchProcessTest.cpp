@@ -131,12 +131,10 @@ TEST(LaunchProcessTest, TheProductWithoutAUsableDisplaySaysWhyInOneLine) {
         std::string says;
     } rows[] = {
         {"no display", "", R"(xvfb-run -s "-screen 0 2560x1600x24" make run)"},
-        {"a display with no server",
-         "DISPLAY=" + stale,
+        {"a display with no server", "DISPLAY=" + stale,
          "tessaline: cannot start on the display " + stale + ": could not connect to display " +
              stale},
-        {"a platform that does not start",
-         "QT_QPA_PLATFORM=nowhere",
+        {"a platform that does not start", "QT_QPA_PLATFORM=nowhere",
          "tessaline: cannot start on the platform nowhere: "},
     };
     for (const auto& row : rows) {

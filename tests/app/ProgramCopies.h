@@ -31,9 +31,9 @@ struct IsolatedUser {
     std::string errors() const;
 
     // Starts a copy with the signals that end a session, and SIGXFSZ, at their default action,
-    // except those of `ignored`, which it starts with ignored (as `nohup` or a non-interactive shell's
-    // background job would), whatever this test process inherited. A `runner` (a program and
-    // its arguments) runs the copy in its place.
+    // except those of `ignored`, which it starts with ignored (as `nohup` or a non-interactive
+    // shell's background job would), whatever this test process inherited. A `runner` (a program
+    // and its arguments) runs the copy in its place.
     pid_t launch(std::initializer_list<int> ignored = {},
                  std::vector<std::string> runner = {}) const;
 };

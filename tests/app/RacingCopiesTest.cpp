@@ -198,8 +198,8 @@ TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     const auto scans = user.home.path() / "diagnostics" / "tessaline-product-scan.txt";
     std::filesystem::create_directories(user.settingsFile().parent_path());
     std::filesystem::create_directories(scans.parent_path());
-    std::ofstream(user.settingsFile()) << R"({"padding": ")" << std::string(2 * limit, 'p')
-                                       << R"("})";
+    std::ofstream(user.settingsFile())
+        << R"({"padding": ")" << std::string(2 * limit, 'p') << R"("})";
     std::ofstream(scans) << std::string(limit, 's');
     const pid_t copy =
         user.launch({}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--"});
@@ -207,9 +207,8 @@ TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     ASSERT_TRUE(waitFor([&] { return count(user.errors(), "can be written") == 1; },
                         std::chrono::seconds(30)))
         << user.errors();
-    EXPECT_TRUE(
-        waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
-                std::chrono::seconds(30)))
+    EXPECT_TRUE(waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
+                        std::chrono::seconds(30)))
         << user.errors();
     sendTaken(copy, SIGTERM);
     const auto status = endOf(copy);
