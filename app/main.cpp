@@ -58,9 +58,6 @@ std::mutex searchWarmUpTurn;
 bool ended = false;
 std::thread::id mainThread;
 
-// The end's first part, whatever ends the program: work of our own stops, so that no thread of
-// ours outlives it (the search's warm-up; the updater, once a waiting update is swapped in).
-// Nothing of it starts once the watchdog has taken over a signalled end.
 void joinSearchWarmUp() {
     const std::lock_guard turn(searchWarmUpTurn);
     if (searchWarmUp.joinable()) {
@@ -68,6 +65,9 @@ void joinSearchWarmUp() {
     }
 }
 
+// The end's first part, whatever ends the program: work of our own stops, so that no thread of
+// ours outlives it (the search's warm-up; the updater, once a waiting update is swapped in).
+// Nothing of it starts once the watchdog has taken over a signalled end.
 void stopOwnWork() {
     EndWatchdog::beginOnMainThread();
     joinSearchWarmUp();

@@ -94,7 +94,6 @@ public:
     }
 
     const std::string& display() const { return display_; }
-    pid_t pid() const { return pid_; }
 
     // SIGSTOP freezes it: its clients wait for every answer they asked for.
     void send(int signal) const { ::kill(pid_, signal); }
@@ -240,10 +239,11 @@ TEST_F(LostDisplayTest, AnEndASignalAsksForIsTheOneAskedForWhateverTheDisplayDoe
             ::kill(started.copy, row.sent.front());
             started.server->end(row.serverAfter);
             ::kill(started.copy, SIGCONT);
-        }
-        for (const int signal : row.serverAfter != 0 ? std::vector<int>() : row.sent) {
-            sendTaken(started.copy, signal);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else {
+            for (const int signal : row.sent) {
+                sendTaken(started.copy, signal);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
         }
         if (started.behindLock) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
