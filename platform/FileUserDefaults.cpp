@@ -7,8 +7,6 @@
 #include "platform/SymbolicLinks.h"
 #include "platform/UserDefaultsFileCodec.h"
 
-#include <nlohmann/json.hpp>
-
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -415,8 +413,8 @@ bool FileUserDefaults::File::load(bool fileLocked) {
         loadedStamp = FileStamp(read.status);
         contents = UserDefaultsFileCodec::decode(read.contents);
         if (!contents) {
-            problem = nlohmann::json::accept(read.contents) ? "it is not a JSON object"
-                                                            : "it is not valid JSON";
+            problem = UserDefaultsFileCodec::isJson(read.contents) ? "it is not a JSON object"
+                                                                   : "it is not valid JSON";
         }
         break;
     case Outcome::missing:

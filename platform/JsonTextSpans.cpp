@@ -1,5 +1,11 @@
 #include "platform/JsonTextSpans.h"
 
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace platform::JsonTextSpans {
 
 namespace {
@@ -75,6 +81,45 @@ template <typename Each> void forEachEntry(std::string_view text, Each each) {
     }
 }
 
+bool isDigit(char character) {
+    return character >= '0' && character <= '9';
+}
+
+// Whether the token is one number of JSON's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumberToken(std::string_view token) {
+    std::size_t at = 0;
+    const auto skip = [&](std::string_view characters) {
+        const bool found =
+            at < token.size() && characters.find(token[at]) != std::string_view::npos;
+        at += found ? 1 : 0;
+        return found;
+    };
+    const auto skipDigits = [&] {
+        const std::size_t start = at;
+        while (at < token.size() && isDigit(token[at])) {
+            ++at;
+        }
+        return at > start;
+    };
+    skip("-");
+    if ((!skip("0") && !skipDigits()) || (skip(".") && !skipDigits())) {
+        return false;
+    }
+    if (skip("eE")) {
+        skip("+-");
+        if (!skipDigits()) {
+            return false;
+        }
+    }
+    return at == token.size();
+}
+
+// The number's value as JSON reads it: '.' is the decimal point whatever the locale says.
+double numberValue(const std::string& token) {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    return ::strtod_l(token.c_str(), nullptr, cLocale);
+}
+
 } // namespace
 
 char openingCharacter(std::string_view text) {
@@ -103,6 +148,37 @@ std::vector<std::string_view> elements(std::string_view array) {
         return end;
     });
     return found;
+}
+
+std::optional<std::string> withOverflowingNumbersClamped(std::string_view text) {
+    constexpr std::string_view largestDouble = "1.7976931348623157e+308";
+    std::string clamped;
+    std::size_t copied = 0; // the text before this index is in `clamped`
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '"') {
+            at = skipString(text, at);
+            continue;
+        }
+        if (text[at] != '-' && !isDigit(text[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t end =
+            std::min(text.find_first_not_of("0123456789+-.eE", at), text.size());
+        const std::string token(text.substr(at, end - at));
+        if (isNumberToken(token)) {
+            if (const double value = numberValue(token); std::isinf(value)) {
+                clamped.append(text.substr(copied, at - copied));
+                clamped.append(value < 0 ? "-" : "").append(largestDouble);
+                copied = end;
+            }
+        }
+        at = end;
+    }
+    if (copied == 0) {
+        return std::nullopt;
+    }
+    return clamped.append(text.substr(copied));
 }
 
 } // namespace platform::JsonTextSpans

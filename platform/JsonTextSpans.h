@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,12 @@ char openingCharacter(std::string_view text);
 std::vector<Member> members(std::string_view object);
 // The elements of an array, in order.
 std::vector<std::string_view> elements(std::string_view array);
+
+// Any text, with each number token outside strings that lies beyond a double's range (1e400,
+// which parsers refuse) written as the largest finite double of its sign; none when it has no
+// such number. Only tokens of JSON's number grammar are touched, so a text that was invalid for
+// another reason stays invalid.
+std::optional<std::string> withOverflowingNumbersClamped(std::string_view text);
 
 } // namespace JsonTextSpans
 

@@ -115,12 +115,24 @@ std::optional<DefaultsValue> decodeValue(const json& value) {
     }
 }
 
+// The parser refuses a number beyond a double's range; such a number reads as the nearest
+// double instead, so that it costs no other member. Only a text that fails is looked at again.
+json parsed(std::string_view text) {
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        if (const auto clamped = JsonTextSpans::withOverflowingNumbersClamped(text)) {
+            value = json::parse(*clamped, nullptr, false);
+        }
+    }
+    return value;
+}
+
 // The value of a member of a known type; none for a list, null or an unknown object.
 std::optional<DefaultsValue> decodeMember(std::string_view text) {
     if (text.empty() || text.front() == '[' || text.front() == 'n') {
         return std::nullopt;
     }
-    const json value = json::parse(text, nullptr, false);
+    const json value = parsed(text);
     return value.is_discarded() ? std::nullopt : decodeValue(value);
 }
 
@@ -177,8 +189,16 @@ std::string encode(const UserDefaultsFileContents& contents) {
     return text + "\n}\n";
 }
 
+bool isJson(std::string_view text) {
+    if (json::accept(text)) {
+        return true;
+    }
+    const auto clamped = JsonTextSpans::withOverflowingNumbersClamped(text);
+    return clamped && json::accept(*clamped);
+}
+
 std::optional<UserDefaultsFileContents> decode(std::string_view text) {
-    if (!json::accept(text) || JsonTextSpans::openingCharacter(text) != '{') {
+    if (!isJson(text) || JsonTextSpans::openingCharacter(text) != '{') {
         return std::nullopt;
     }
     UserDefaultsFileContents contents;

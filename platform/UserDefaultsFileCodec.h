@@ -31,8 +31,12 @@ struct UserDefaultsFileContents {
 namespace UserDefaultsFileCodec {
 
 std::string encode(const UserDefaultsFileContents& contents);
-// Decodes member by member: a member of another type goes to `otherMembers`. None only when
-// the text is not a JSON object at all; the caller then keeps the file aside.
+// Whether the text is one JSON value; a number beyond a double's range (1e400) counts, as the
+// decoder reads it as the largest double of its sign.
+bool isJson(std::string_view text);
+// Decodes member by member: a member of another type goes to `otherMembers`, as its text in the
+// file. None only when the text is not a JSON object at all; the caller then keeps the file
+// aside.
 std::optional<UserDefaultsFileContents> decode(std::string_view text);
 
 } // namespace UserDefaultsFileCodec

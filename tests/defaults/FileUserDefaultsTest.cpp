@@ -127,6 +127,7 @@ TEST_F(FileUserDefaultsTest, UndecodableFileReadsEmptyAndIsKeptAside) {
     } rows[] = {
         {"cut short", "{\"panel.scope\": \"hiddenOnly\"", "it is not valid JSON"},
         {"array", "[1, 2]", "it is not a JSON object"},
+        {"array of a number beyond a double", "[1e400]", "it is not a JSON object"},
         {"a string", R"("a")", "it is not a JSON object"},
         {"invalid UTF-8", "{\"a\": \"\xff\xfe\"}", "it is not valid JSON"},
         {"empty file", "", "it is not valid JSON"},
