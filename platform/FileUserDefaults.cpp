@@ -4,6 +4,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/PendingDefaultsChanges.h"
 #include "platform/QueuedFileLock.h"
+#include "platform/StandardError.h"
 #include "platform/SymbolicLinks.h"
 #include "platform/UserDefaultsFileCodec.h"
 
@@ -517,7 +518,8 @@ void FileUserDefaults::File::report(const std::string& line) const {
     if (failureLog) {
         failureLog(line);
     } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        // Said under the mutex, so it never waits long: see StandardError.
+        StandardError::say(line + "\n");
     }
 }
 

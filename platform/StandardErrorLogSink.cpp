@@ -1,9 +1,7 @@
 #include "platform/StandardErrorLogSink.h"
 
-#include "platform/FileReplacement.h"
 #include "platform/IsoTimestamp.h"
-
-#include <unistd.h>
+#include "platform/StandardError.h"
 
 #include <cstdio>
 
@@ -47,8 +45,8 @@ std::string StandardErrorLogSink::line(const LogEntry& entry) {
 }
 
 void StandardErrorLogSink::write(const LogEntry& entry) {
-    // One write per line keeps lines of several threads whole; a failed write has nowhere to go.
-    FileReplacement::writeAll(STDERR_FILENO, line(entry));
+    // A line that finds no room is dropped: it has nowhere else to go.
+    StandardError::say(line(entry));
 }
 
 } // namespace platform
