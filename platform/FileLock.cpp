@@ -12,8 +12,7 @@
 
 namespace platform {
 
-int lockWithin(int descriptor, std::chrono::milliseconds wait) {
-    SystemClock clock;
+int lockWithin(int descriptor, std::chrono::milliseconds wait, Clock& clock) {
     int error = 0;
     retryUntil(clock, clock.now() + wait, [&] {
         do {
@@ -47,7 +46,8 @@ FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds 
         locked = true;
         return;
     }
-    error = lockWithin(descriptor.get(), wait);
+    SystemClock clock;
+    error = lockWithin(descriptor.get(), wait, clock);
     locked = error == 0;
 }
 

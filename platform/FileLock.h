@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/FileDescriptor.h"
 
 #include <cerrno>
@@ -9,10 +10,10 @@
 
 namespace platform {
 
-// Takes an exclusive flock on an open file, waiting `wait` at most while another holds it
-// (tried again after growing pauses: flock cannot wait a limited time). Answers 0, or the errno
-// of the last try: EWOULDBLOCK when another held it all along.
-int lockWithin(int descriptor, std::chrono::milliseconds wait);
+// Takes an exclusive flock on an open file, waiting `wait` at most by `clock` while another holds
+// it (tried again after growing pauses: flock cannot wait a limited time). Answers 0, or the
+// errno of the last try: EWOULDBLOCK when another held it all along.
+int lockWithin(int descriptor, std::chrono::milliseconds wait, Clock& clock);
 
 // An exclusive advisory lock on a lock file, held for the object's life (made when missing,
 // kept afterwards). A symbolic link at the path, anything but a regular file (with

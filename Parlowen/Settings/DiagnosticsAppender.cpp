@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileLock.h"
+#include "platform/SystemClock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,21 +49,20 @@ std::mutex turns;
 // waited for a few milliseconds only when it is this user's own: a holder that keeps it longer
 // is stopped (a copy suspended halfway through a line) or no writer of ours (the user's
 // `flock`), and the line is dropped rather than hold up a scan or the program's end.
-bool lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline) {
+bool lockExclusively(int descriptor, platform::MonotonicTime deadline, platform::Clock& clock) {
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         return true;
     }
     if (errno != EWOULDBLOCK || !isOwnPlainFile(descriptor)) {
         return false;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return platform::lockWithin(descriptor, left) == 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
+    return platform::lockWithin(descriptor, left, clock) == 0;
 }
 
 // A write past the file-size limit (`ulimit -f`) writes the start of the line and fails, so a
 // line that would end past it is not written at all.
-bool passesFileSizeLimit(std::uintmax_t end) {
+bool exceedsFileSizeLimit(std::uintmax_t end) {
     rlimit limit{};
     return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
            end > limit.rlim_cur;
@@ -98,18 +98,23 @@ std::filesystem::path olderGeneration(const std::filesystem::path& file) {
 }
 
 bool append(const std::filesystem::path& file, std::string_view line) {
+    platform::SystemClock clock;
+    return append(file, line, clock);
+}
+
+bool append(const std::filesystem::path& file, std::string_view line, platform::Clock& clock) {
     std::string text(line);
     if (text.empty() || text.back() != '\n') {
         text.push_back('\n');
     }
     const std::lock_guard turn(turns);
-    const auto lockDeadline = std::chrono::steady_clock::now() + heldLockWait;
+    const auto lockDeadline = clock.now() + heldLockWait;
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
         // O_NONBLOCK: a FIFO planted at the path must not block the caller until fstat rejects it.
         const platform::FileDescriptor descriptor(
             ::open(file.c_str(),
                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
-        if (descriptor.get() < 0 || !lockExclusively(descriptor.get(), lockDeadline)) {
+        if (descriptor.get() < 0 || !lockExclusively(descriptor.get(), lockDeadline, clock)) {
             return false;
         }
         // Writers of other processes (two copies, the poller and the launch log) take the same
@@ -125,7 +130,7 @@ bool append(const std::filesystem::path& file, std::string_view line) {
         const auto size = static_cast<std::uintmax_t>(opened.st_size);
         // An empty file takes even a line longer than the limit, so that the line is kept.
         if (size == 0 || size + text.size() <= fileSizeLimit) {
-            if (passesFileSizeLimit(size + text.size())) {
+            if (exceedsFileSizeLimit(size + text.size())) {
                 return false; // dropped whole
             }
             // One write call, so that lines of concurrent writers never interleave.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +39,8 @@ std::filesystem::path olderGeneration(const std::filesystem::path& file);
 // file past this process's file-size limit (`ulimit -f`), so that no part of it is written.
 // False when the path was skipped, the line was dropped or the write failed.
 bool append(const std::filesystem::path& file, std::string_view line);
+// The same, waiting for a held lock by `clock` (tests wait by a virtual one).
+bool append(const std::filesystem::path& file, std::string_view line, platform::Clock& clock);
 
 // Replaces the file with `contents`: written to a temporary file of an unpredictable name in the
 // same folder (created exclusively, not following links, mode 0600) and renamed over it, so a

@@ -1,6 +1,7 @@
 #include "Parlowen/Settings/DiagnosticsAppender.h"
 #include "platform/FileDescriptor.h"
 #include "platform/IsoTimestamp.h"
+#include "platform/sim/VirtualClock.h"
 
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -229,19 +231,76 @@ TEST_F(DiagnosticsAppenderTest, ConcurrentLinesArriveWholeAcrossARotation) {
     EXPECT_EQ(distinct.size(), seen.size()) << "lines kept once";
 }
 
-// A lock that another holder keeps (a copy stopped halfway through a line, the user's `flock`)
-// costs a line a few milliseconds: the line is dropped and the call returns. A writer that
-// waited for the holder would get in once the holder lets go, and the line would be there.
-TEST_F(DiagnosticsAppenderTest, ALockHeldElsewhereDropsTheLineInsteadOfWaiting) {
+// Lines of this process's threads take turns before they take the file's lock, so they never
+// meet there: on a virtual clock a lock's wait costs no time, and a thread that met another's
+// lock would give up and drop its line.
+TEST_F(DiagnosticsAppenderTest, ThreadsTakeTurnsBeforeTheFileLock) {
+    const auto file = Appender::path("tessaline-product-scan.txt");
+    constexpr int writers = 8;
+    constexpr int linesPerWriter = 200;
+    platform::sim::VirtualClock clock;
+    std::vector<std::thread> threads;
+    std::latch start(writers);
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int index = 0; index < linesPerWriter; ++index) {
+                Appender::append(file, "a line", clock);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const std::string text = contents(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), writers * linesPerWriter);
+}
+
+// A lock that another holder keeps (a copy stopped halfway through a line, the user's `flock`;
+// a lock taken through another open file stands for it) costs a line 50 ms: the line is dropped
+// and the call returns. A writer that waited for the holder would get in once the holder lets
+// go, and the line would be there. The wait goes by a virtual clock, so it is measured exactly.
+TEST_F(DiagnosticsAppenderTest, ALockHeldElsewhereDropsTheLineAfter50Milliseconds) {
     const auto file = Appender::path("tessaline-product-scan.txt");
     Appender::append(file, "before");
     const platform::FileDescriptor holder(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
-    auto appending = std::async(std::launch::async, [&] { return Appender::append(file, "held"); });
+    platform::sim::VirtualClock clock;
+    const auto start = clock.now();
+    auto appending =
+        std::async(std::launch::async, [&] { return Appender::append(file, "held", clock); });
     appending.wait_for(std::chrono::seconds(10));
     ::flock(holder.get(), LOCK_UN);
     EXPECT_FALSE(appending.get());
     EXPECT_EQ(contents(file), "before\n");
+    const std::chrono::duration<double, std::milli> waited = clock.now() - start;
+    EXPECT_EQ(waited.count(), 50.0) << "milliseconds waited";
+}
+
+// Copies of the program (two copies, the poller and the launch log) that append to one file at
+// once wait their turns at its lock, and every line is kept.
+TEST_F(DiagnosticsAppenderTest, ProcessesAppendingAtOnceKeepEveryLine) {
+    const auto file = Appender::path("tessaline-product-scan.txt");
+    constexpr int processes = 6;
+    constexpr int linesPerProcess = 500;
+    int gate[2]; // the children start together when it closes
+    ASSERT_EQ(::pipe(gate), 0);
+    const std::vector<std::function<bool()>> bodies(processes, [&] {
+        ::alarm(60); // a child that hangs ends itself
+        ::close(gate[1]);
+        char byte = 0;
+        const bool gateOpened = ::read(gate[0], &byte, 1) == 0;
+        for (int index = 0; index < linesPerProcess; ++index) {
+            Appender::append(file, "a line");
+        }
+        return gateOpened;
+    });
+    const auto children = startChildProcesses(bodies);
+    ::close(gate[1]);
+    ::close(gate[0]);
+    EXPECT_TRUE(waitForChildProcesses(children));
+    const std::string text = contents(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), processes * linesPerProcess);
 }
 
 // A line that would take the file past the process's file-size limit (`ulimit -f`) is dropped
