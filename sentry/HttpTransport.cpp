@@ -70,8 +70,9 @@ void HttpTransport::send(Job job) {
     std::lock_guard lock(mutex_);
     const auto sequence = ++lastSequence_;
     if (stopping_ || queue_.size() >= maxQueuedJobs) {
-        failed_.insert(sequence);
-        log(stopping_ ? "Envelope dropped: transport closed" : "Envelope dropped: queue full");
+        const std::string why = stopping_ ? "transport closed" : "queue full";
+        log("Envelope dropped: " + why);
+        failed_.emplace(sequence, why);
         return;
     }
     pending_.insert(sequence);
@@ -79,17 +80,17 @@ void HttpTransport::send(Job job) {
     queued_.notify_one();
 }
 
-bool HttpTransport::flush(std::chrono::nanoseconds timeout) {
+FlushOutcome HttpTransport::flush(std::chrono::nanoseconds timeout) {
     std::unique_lock lock(mutex_);
     const auto target = lastSequence_;
     const auto windowStart = std::exchange(lastFlushTarget_, std::max(lastFlushTarget_, target));
     const bool settled = settled_.wait_for(
         lock, timeout, [&] { return pending_.empty() || *pending_.begin() > target; });
-    if (!settled) {
-        return false;
-    }
     const auto failure = failed_.upper_bound(windowStart);
-    return failure == failed_.end() || *failure > target;
+    if (failure == failed_.end() || failure->first > target) {
+        return {settled, std::nullopt};
+    }
+    return {settled, failure->second};
 }
 
 void HttpTransport::shutdown() {
@@ -98,7 +99,7 @@ void HttpTransport::shutdown() {
         stopping_ = true;
         for (const auto& queued : queue_) {
             pending_.erase(queued.sequence);
-            failed_.insert(queued.sequence);
+            failed_.emplace(queued.sequence, "transport closed");
         }
         queue_.clear();
         queued_.notify_all();
@@ -123,14 +124,15 @@ void HttpTransport::work() {
             next = std::move(queue_.front());
             queue_.pop_front();
         }
-        const Delivery delivery = deliver(curl.get(), next.job);
+        auto settlement = deliver(curl.get(), next.job);
         if (next.job.onSettled) {
-            next.job.onSettled(delivery);
+            next.job.onSettled(settlement.delivery);
         }
         std::lock_guard lock(mutex_);
         pending_.erase(next.sequence);
-        if (delivery != Delivery::delivered && delivery != Delivery::discarded) {
-            failed_.insert(next.sequence);
+        if (settlement.delivery != Delivery::delivered &&
+            settlement.delivery != Delivery::discarded) {
+            failed_.emplace(next.sequence, std::move(settlement.failure));
             if (failed_.size() > rememberedFailures) {
                 failed_.erase(failed_.begin());
             }
@@ -139,23 +141,23 @@ void HttpTransport::work() {
     }
 }
 
-Delivery HttpTransport::deliver(void* curl, const Job& job) {
+HttpTransport::Settlement HttpTransport::deliver(void* curl, const Job& job) {
     const auto body = job.render ? job.render() : std::nullopt;
     if (!body) {
         log("Envelope discarded by its filter");
-        return Delivery::discarded;
+        return {Delivery::discarded, {}};
     }
     if (rateLimits_.isLimited("error", RateLimits::Clock::now())) {
         log("Envelope dropped: rate limited");
-        return Delivery::rateLimited;
+        return {Delivery::rateLimited, "rate limited"};
     }
     return post(curl, *body);
 }
 
-Delivery HttpTransport::post(void* curl, const std::string& body) {
+HttpTransport::Settlement HttpTransport::post(void* curl, const std::string& body) {
     if (!curl) {
         log("Envelope not sent: no HTTP handle");
-        return Delivery::failed;
+        return {Delivery::failed, "no HTTP handle"};
     }
     curl_easy_reset(curl);
 
@@ -182,25 +184,31 @@ Delivery HttpTransport::post(void* curl, const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
+    // Says more than the code's text: which address, and what the system answered.
+    char errorText[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr); // the buffer ends with this call
     if (result != CURLE_OK) {
-        log(std::string("Envelope not sent: ") + curl_easy_strerror(result));
-        return Delivery::failed;
+        std::string failure = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        log("Envelope not sent: " + failure);
+        return {Delivery::failed, std::move(failure)};
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     rateLimits_.update(status, response.rateLimits, response.retryAfter, RateLimits::Clock::now());
     log("Envelope answered with status " + std::to_string(status));
     if (status >= 200 && status < 300) {
-        return Delivery::delivered;
+        return {Delivery::delivered, {}};
     }
+    const std::string failure = "the server answered with status " + std::to_string(status);
     if (status == 429) {
-        return Delivery::rateLimited;
+        return {Delivery::rateLimited, failure};
     }
     if (status >= 400 && status < 500) {
-        return Delivery::rejected;
+        return {Delivery::rejected, failure};
     }
-    return Delivery::failed;
+    return {Delivery::failed, failure};
 }
 
 void HttpTransport::log(const std::string& line) const {

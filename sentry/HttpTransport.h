@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sentry/Dsn.h"
+#include "sentry/FlushOutcome.h"
 #include "sentry/RateLimits.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -48,9 +50,9 @@ public:
 
     // Queues a job; cheap, never blocks on the network.
     void send(Job job);
-    // Waits until every job queued before the call has ended, at most `timeout`. True when all
-    // jobs queued since the previous flush call (or the start) were delivered or discarded.
-    bool flush(std::chrono::nanoseconds timeout);
+    // Waits until every job queued before the call has ended, at most `timeout`. Delivered when
+    // all jobs queued since the previous flush call (or the start) were delivered or discarded.
+    FlushOutcome flush(std::chrono::nanoseconds timeout);
     // Drops the waiting jobs, aborts the one being sent and stops the worker. Idempotent.
     void shutdown();
 
@@ -59,10 +61,15 @@ private:
         std::uint64_t sequence;
         Job job;
     };
+    // How a job ended, and why when it was not delivered.
+    struct Settlement {
+        Delivery delivery;
+        std::string failure;
+    };
 
     void work();
-    Delivery deliver(void* curl, const Job& job);
-    Delivery post(void* curl, const std::string& body);
+    Settlement deliver(void* curl, const Job& job);
+    Settlement post(void* curl, const std::string& body);
     void log(const std::string& line) const;
 
     const Dsn dsn_;
@@ -73,8 +80,8 @@ private:
     std::condition_variable queued_;
     std::condition_variable settled_;
     std::deque<Queued> queue_;
-    std::set<std::uint64_t> pending_; // queued or being sent
-    std::set<std::uint64_t> failed_;  // ended without being delivered
+    std::set<std::uint64_t> pending_;             // queued or being sent
+    std::map<std::uint64_t, std::string> failed_; // ended without being delivered, and why
     std::uint64_t lastSequence_ = 0;
     std::uint64_t lastFlushTarget_ = 0;
     std::atomic<bool> stopping_ = false; // also read by a transfer in progress

@@ -163,13 +163,17 @@ SentryId SentrySDK::capture(const std::string& message, const std::function<void
 }
 
 bool SentrySDK::flush(double timeoutSeconds) {
+    return flushWithOutcome(timeoutSeconds).delivered();
+}
+
+FlushOutcome SentrySDK::flushWithOutcome(double timeoutSeconds) {
     std::shared_ptr<HttpTransport> transport;
     {
         std::lock_guard lock(mutex_);
         transport = transport_;
     }
     if (!transport) {
-        return true;
+        return {};
     }
     const double seconds =
         std::isnan(timeoutSeconds) ? 0.0 : std::clamp(timeoutSeconds, 0.0, longestFlushSeconds);

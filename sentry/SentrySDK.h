@@ -3,6 +3,7 @@
 #include "sentry/Breadcrumb.h"
 #include "sentry/CrashReportStore.h"
 #include "sentry/Dsn.h"
+#include "sentry/FlushOutcome.h"
 #include "sentry/Options.h"
 #include "sentry/Scope.h"
 #include "sentry/SentryId.h"
@@ -51,6 +52,8 @@ public:
     // Waits up to `timeoutSeconds` (NaN and negatives wait not at all) for the events captured
     // so far; true when every event captured since the previous flush was delivered.
     bool flush(double timeoutSeconds);
+    // The same, telling whether the time ran out and why an event was not delivered.
+    FlushOutcome flushWithOutcome(double timeoutSeconds);
 
     // Stops the client: events not yet sent are dropped, crashes are no longer captured.
     void close();

@@ -333,7 +333,7 @@ sentry::Options CrashReporter::sentryOptions(const std::string& dsn) const {
 }
 
 void CrashReporter::flush(double timeout) {
-    lastFlushDelivered_ = sdk_.flush(timeout);
+    lastFlush_ = sdk_.flushWithOutcome(timeout);
 }
 
 void CrashReporter::flushQuickOpenTelemetryInBackground(double timeout) {

@@ -73,9 +73,8 @@ public:
     // Sends the smoke message and waits for delivery up to the time-out.
     std::string captureSmokeTest(const std::string& message, double flushTimeout,
                                  bool includeDiagnosticsUser);
-    // Whether the last wait for delivery (a capture with a time-out) delivered everything;
-    // none before the first.
-    std::optional<bool> lastFlushDelivered() const { return lastFlushDelivered_; }
+    // How the last wait for delivery (a capture with a time-out) ended; none before the first.
+    std::optional<sentry::FlushOutcome> lastFlush() const { return lastFlush_; }
 
     // "SENTRY_DSN" of the environment, then "SentryDSN" of the bundle: the first that is a
     // usable DSN once trimmed; never a placeholder containing "REPLACE_WITH".
@@ -113,7 +112,7 @@ private:
     platform::Logger logger_;
     bool isActive_ = false;
     bool loggedSkippedTelemetry_ = false;
-    std::optional<bool> lastFlushDelivered_;
+    std::optional<sentry::FlushOutcome> lastFlush_;
     sentry::SentrySDK sdk_;
     // Made on first use; destroyed before the client, so no flush outlives it.
     std::unique_ptr<platform::SerialQueue> flushQueue_;

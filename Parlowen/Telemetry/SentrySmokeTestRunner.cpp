@@ -57,9 +57,12 @@ std::int32_t run(const std::vector<std::string>& arguments, CrashReporter& repor
         output << "Sentry smoke failed: SDK returned an empty event id." << std::endl;
         return emptyEventIDStatus;
     }
-    if (!reporter.lastFlushDelivered().value_or(false)) {
-        output << "Sentry smoke failed: event " << result.eventID << " was not delivered within "
-               << secondsText(timeout) << " seconds." << std::endl;
+    if (const auto flush = reporter.lastFlush(); !flush || !flush->delivered()) {
+        output << "Sentry smoke failed: event " << result.eventID
+               << (flush && flush->failure
+                       ? " could not be delivered: " + *flush->failure
+                       : " was not delivered within " + secondsText(timeout) + " seconds")
+               << "." << std::endl;
         return notDeliveredStatus;
     }
     result.release = reporter.releaseName();

@@ -123,7 +123,7 @@ TEST_F(CrashReporterTest, SendsDiagnosticEventsWithTagsExtrasUserAndReleaseTags)
         {{"source", "managerSingleRemove"}, {"targetAppBundleID", "com.example.Target"}},
         {{"removedCount", 2}}};
     const auto id = reporter->captureDiagnosticEvent(event, 5.0);
-    EXPECT_EQ(reporter->lastFlushDelivered(), true);
+    EXPECT_EQ(reporter->lastFlush(), sentry::FlushOutcome{});
 
     const auto events = server.events();
     ASSERT_EQ(events.size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(CrashReporterTest, StaysInactiveWithoutConsentOrUsableDsn) {
             EXPECT_EQ(reporter->captureDiagnosticEvent({"x", {}, {}}, 1.0), std::string(32, '0'))
                 << row.name;
         }
-        EXPECT_FALSE(reporter->lastFlushDelivered()) << "nothing was flushed: " << row.name;
+        EXPECT_FALSE(reporter->lastFlush()) << "nothing was flushed: " << row.name;
     }
     // One debug line per reporter, however many events it skips.
     const auto entries = log.entries();

@@ -70,36 +70,45 @@ TEST_F(SentrySmokeTestRunnerTest, TelemetryModeSendsTheSyntheticEventWithTheUser
     EXPECT_EQ(event.at("user").at("id"), *preferences.installID());
 }
 
+// The line says what happened: a delivery that failed says why at once, and only a delivery
+// still under way when the time runs out is said not to have come in time.
 TEST_F(SentrySmokeTestRunnerTest, FailuresHaveTheirOwnLineAndStatus) {
     struct Row {
         const char* name;
         std::function<void()> arrange;
+        const char* flushTimeout;
         int status;
-        std::string linePrefix;
+        std::string says; // in the one line, after "Sentry smoke failed: "
     };
+    const std::string port = std::to_string(server.http.port());
     const std::vector<Row> rows{
-        {"no DSN", [&] { environment.erase("SENTRY_DSN"); }, Runner::missingDSNStatus,
-         "Sentry smoke failed: missing Sentry DSN. Set SENTRY_DSN or embed SentryDSN in "
-         "Info.plist.\n"},
+        {"no DSN", [&] { environment.erase("SENTRY_DSN"); }, "3", Runner::missingDSNStatus,
+         "missing Sentry DSN. Set SENTRY_DSN or embed SentryDSN in Info.plist.\n"},
         {"server answering 500",
          [&] {
              server.http.respond(SentryTestServer::envelopePath, {500, {}, ""});
          },
-         Runner::notDeliveredStatus, "Sentry smoke failed: event "},
-        {"server down", [&] { server.http.stop(); }, Runner::notDeliveredStatus,
-         "Sentry smoke failed: event "},
+         "3", Runner::notDeliveredStatus,
+         " could not be delivered: the server answered with status 500.\n"},
+        {"server answering too slowly",
+         [&] {
+             const testsupport::HttpResponse slow{
+                 200, {}, std::string(1000, ' '), std::chrono::milliseconds(50)};
+             server.http.respond(SentryTestServer::envelopePath, slow);
+         },
+         "0.2", Runner::notDeliveredStatus, " was not delivered within 0.2 seconds.\n"},
+        {"connection refused", [&] { server.http.stop(); }, "3", Runner::notDeliveredStatus,
+         " could not be delivered: Failed to connect to 127.0.0.1 port " + port + " "},
     };
     for (const auto& row : rows) {
         environment["SENTRY_DSN"] = server.dsn();
         row.arrange();
-        const auto [status, output] = run({"--sentry-smoke", "--flush-timeout", "3"});
+        const auto [status, output] = run({"--sentry-smoke", "--flush-timeout", row.flushTimeout});
         EXPECT_EQ(status, row.status) << row.name;
-        EXPECT_EQ(output.rfind(row.linePrefix, 0), 0u) << row.name << ": " << output;
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << row.name;
-        if (row.status == Runner::notDeliveredStatus) {
-            EXPECT_NE(output.find(" was not delivered within 3 seconds."), std::string::npos)
-                << output;
-        }
+        const bool says = output.starts_with("Sentry smoke failed: ") &&
+                          output.find(row.says) != std::string::npos &&
+                          std::count(output.begin(), output.end(), '\n') == 1;
+        EXPECT_TRUE(says) << row.name << ": " << output;
     }
 }
 
