@@ -50,12 +50,18 @@ std::string focusedName() {
 
 class OverflowPanelInteractionTest : public ::testing::Test, public PanelFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override { startPanel(); }
+    void TearDown() override { endPanel(); }
+
+    // A new panel in place of the one before, which goes first with its window: each row of a
+    // table starts from a panel of its own.
+    void startPanel() {
+        endPanel();
         panel = std::make_unique<OverflowPanelController>(dependencies());
         panel->onRequestRefresh = [this] { ++refreshes; };
         panel->onRescueWindowClosed = [this] { ++closes; };
     }
-    void TearDown() override {
+    void endPanel() {
         panel.reset();
         flushDeferredDeletes();
     }
@@ -510,7 +516,7 @@ TEST_F(OverflowPanelInteractionTest, TheClearButtonFollowsTheSearchText) {
          true},
     };
     for (const auto& each : cases) {
-        SetUp();
+        startPanel();
         each.act();
         EXPECT_EQ(view().searchField->text().isEmpty(), !each.shown) << each.name;
         // As soon as the text changed, however long a fade would take.
@@ -522,7 +528,6 @@ TEST_F(OverflowPanelInteractionTest, TheClearButtonFollowsTheSearchText) {
         }
         ASSERT_NE(clearButton, nullptr);
         EXPECT_EQ(clearButton->isVisible(), each.shown) << each.name;
-        TearDown();
     }
 }
 
@@ -561,14 +566,13 @@ TEST_F(OverflowPanelInteractionTest, ThePromptHidesExactlyWhileSomethingIsCompos
          true},
     };
     for (const auto& each : cases) {
-        SetUp();
+        startPanel();
         present();
         QInputMethodEvent composing(QStringLiteral("ka"), {});
         QCoreApplication::sendEvent(view().searchField, &composing);
         each.then();
         EXPECT_EQ(promptInk(*view().searchField) > 0, each.shown)
             << each.name << ": " << promptInk(*view().searchField);
-        TearDown();
     }
 }
 

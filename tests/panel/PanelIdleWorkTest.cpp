@@ -14,11 +14,13 @@
 #include "ui/QuickOpenPanel/PanelKeyboardTableView.h"
 #include "ui/QuickOpenPanel/PanelSearchField.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,15 @@ std::vector<AXMenuBarItemRecord> twentyApps() {
         items.push_back(hiddenAt(("App " + std::to_string(index)).c_str(), 100.0 + index * 30));
     }
     return items;
+}
+
+// Moves the window to the screen `index`: 0, of pixel ratio 1, or 1, of pixel ratio 2 right of it.
+void moveToScreen(QWidget& window, int index) {
+    const QScreen* screen = QGuiApplication::screens().at(index);
+    window.move(screen->geometry().topLeft() + QPoint(100, 100));
+    // The window system tells of the new screen through the event loop.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.devicePixelRatioF(), screen->devicePixelRatio());
 }
 
 // A panel over throwaway stores, shown in its window and closed as the hub does.
@@ -316,11 +327,7 @@ TEST(PanelIdleWorkTest, ARescanRedrawsIconsDrawnForAnotherProcessOrPixelRatio) {
          Qt::blue, 1},
         {"the window moved to the screen of pixel ratio 2",
          [](IdlePanel& idle, AXMenuBarItemRecord&) {
-             const QRect second = QGuiApplication::screens().at(1)->geometry();
-             idle.panel->rescueWindowController()->move(second.topLeft() + QPoint(100, 100));
-             // The window system tells of the new screen through the event loop.
-             QCoreApplication::processEvents();
-             ASSERT_EQ(idle.panel->view().devicePixelRatioF(), 2);
+             moveToScreen(*idle.panel->rescueWindowController(), 1);
          },
          -1, Qt::red, 2},
     };
@@ -343,6 +350,57 @@ TEST(PanelIdleWorkTest, ARescanRedrawsIconsDrawnForAnotherProcessOrPixelRatio) {
         const QPixmap icon = idle.table().existingRowView(0)->iconView->pixmap();
         EXPECT_EQ(icon.devicePixelRatio(), change.ratio);
         EXPECT_EQ(icon.toImage().pixelColor(icon.rect().center()), change.colour);
+    }
+}
+
+// The symbols of the header, the empty state and the search field as the view shows them.
+std::map<std::string, QImage> symbolImages(OverflowPanelView& view) {
+    std::map<std::string, QImage> images{{"refresh", view.refreshButton->grab().toImage()},
+                                         {"settings", view.settingsButton->grab().toImage()},
+                                         {"empty", view.emptyIcon->grab().toImage()}};
+    const auto* magnifier = view.searchField->findChild<QAction*>("panel.search.symbol");
+    for (auto* button : view.searchField->findChildren<QToolButton*>()) {
+        if (magnifier && button->defaultAction() == magnifier) {
+            images["magnifier"] = button->grab().toImage();
+        }
+    }
+    return images;
+}
+
+// The panel's symbols are drawn for the screen the view shows on, as sharp as on a panel built
+// there: after a move, and when a panel moved away shows again in a new window.
+TEST(PanelIdleWorkTest, TheSymbolsAreDrawnForTheScreenThePanelShowsOn) {
+    const struct {
+        const char* name;
+        std::function<void(IdlePanel&)> show;
+        int screen;
+    } showings[] = {
+        {"moved to the screen of pixel ratio 2",
+         [](IdlePanel& idle) { moveToScreen(*idle.panel->rescueWindowController(), 1); }, 1},
+        {"reopened after that",
+         [](IdlePanel& idle) {
+             moveToScreen(*idle.panel->rescueWindowController(), 1);
+             idle.close();
+             idle.present();
+         },
+         0},
+    };
+    for (const auto& showing : showings) {
+        IdlePanel idle;
+        idle.present();
+        showing.show(idle);
+        QWidget window;
+        window.show();
+        moveToScreen(window, showing.screen);
+        OverflowPanelView builtThere(&window);
+        builtThere.show();
+        idle.settle();
+        auto shown = symbolImages(idle.panel->view());
+        auto sharp = symbolImages(builtThere);
+        for (const char* name : {"refresh", "settings", "magnifier", "empty"}) {
+            EXPECT_TRUE(!sharp[name].isNull() && shown[name] == sharp[name])
+                << showing.name << ": " << name;
+        }
     }
 }
 

@@ -35,6 +35,7 @@ constexpr int emptyIconSymbol = 38;
 constexpr int iconButtonWidth = 36;
 constexpr int iconButtonHeight = 32;
 constexpr int iconButtonSymbol = 14;
+constexpr int searchSymbolSize = 14;
 constexpr int searchFieldHeight = 30;
 constexpr int footerHeight = 52;
 constexpr int emptyBodyWidth = 290;
@@ -88,6 +89,42 @@ OverflowPanelView::OverflowPanelView(QWidget* parent)
     configureEmptyState();
     configureFooter();
     arrange();
+    drawSymbols();
+}
+
+bool OverflowPanelView::event(QEvent* event) {
+    // Qt tells each widget of a window that moved to another screen; a showing may put the view
+    // in a window on another screen than its last one.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) {
+        drawSymbols();
+    }
+    return QWidget::event(event);
+}
+
+void OverflowPanelView::drawSymbols() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == symbolsRatio) {
+        return;
+    }
+    symbolsRatio = ratio;
+    const QColor tint = SystemColors::secondaryLabel();
+    refreshButton->setSymbol(
+        PanelSymbols::image(QStringLiteral("arrow.clockwise"), iconButtonSymbol, tint, ratio));
+    settingsButton->setSymbol(
+        PanelSymbols::image(QStringLiteral("gearshape"), iconButtonSymbol, tint, ratio));
+    searchSymbol->setIcon(QIcon(
+        PanelSymbols::image(QStringLiteral("magnifyingglass"), searchSymbolSize, tint, ratio)));
+    showEmptySymbol();
+}
+
+void OverflowPanelView::showEmptySymbol() {
+    // Symbols are kept once drawn: the same one is the same pixmap, and a rescan that keeps the
+    // empty state repaints nothing.
+    const QPixmap symbol =
+        PanelSymbols::image(emptySymbol, emptyIconSymbol, Palette::green(), devicePixelRatioF());
+    if (symbol.cacheKey() != emptyIcon->pixmap().cacheKey()) {
+        emptyIcon->setPixmap(symbol);
+    }
 }
 
 int OverflowPanelView::tableWidth() const {
@@ -99,17 +136,13 @@ void OverflowPanelView::configureSearchField() {
     searchField->setPrompt(text("quick_open.search.placeholder", "Search menu bar apps..."));
     searchField->setFont(Parlowen::TessalineFonts::font(13));
     searchField->setFixedHeight(searchFieldHeight);
-    searchField->addAction(
-        QIcon(PanelSymbols::image(QStringLiteral("magnifyingglass"), 14,
-                                  SystemColors::secondaryLabel(), devicePixelRatioF())),
-        QLineEdit::LeadingPosition);
+    searchSymbol = searchField->addAction(QIcon(), QLineEdit::LeadingPosition);
+    searchSymbol->setObjectName(QStringLiteral("panel.search.symbol"));
 }
 
-void OverflowPanelView::configureIconButton(PanelIconButton& button, const QString& symbolName,
-                                            const QString& label, const QString& identifier) {
+void OverflowPanelView::configureIconButton(PanelIconButton& button, const QString& label,
+                                            const QString& identifier) {
     button.setObjectName(identifier);
-    button.setSymbol(PanelSymbols::image(symbolName, iconButtonSymbol,
-                                         SystemColors::secondaryLabel(), devicePixelRatioF()));
     button.setAccessibleName(label);
     button.setAccessibleDescription(label);
     button.setToolTip(label);
@@ -132,10 +165,9 @@ void OverflowPanelView::configureHeader() {
     panelSubtitleLabel->setMaximumLineCount(2);
     setTextColour(*panelSubtitleLabel, Palette::muted());
 
-    configureIconButton(*refreshButton, QStringLiteral("arrow.clockwise"),
-                        text("panel.refresh", "Refresh"), QStringLiteral("panel.refresh"));
-    configureIconButton(*settingsButton, QStringLiteral("gearshape"),
-                        text("panel.preferences", "Preferences\u2026"),
+    configureIconButton(*refreshButton, text("panel.refresh", "Refresh"),
+                        QStringLiteral("panel.refresh"));
+    configureIconButton(*settingsButton, text("panel.preferences", "Preferences\u2026"),
                         QStringLiteral("panel.preferences"));
 
     scopeControl->setObjectName(QStringLiteral("panel.scope-control"));
@@ -188,8 +220,6 @@ void OverflowPanelView::configureEmptyState() {
     emptyIcon->setObjectName(QStringLiteral("panel.empty.icon"));
     emptyIcon->setFixedSize(emptyIconBox, emptyIconBox);
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setPixmap(PanelSymbols::image(QStringLiteral("checkmark.circle"), emptyIconSymbol,
-                                             Palette::green(), devicePixelRatioF()));
 
     emptyLabel->setObjectName(QStringLiteral("panel.empty.title"));
     emptyLabel->setAlignment(Qt::AlignHCenter);
@@ -303,14 +333,8 @@ void OverflowPanelView::renderHeader(const QString& title, const QString& subtit
 }
 
 void OverflowPanelView::renderEmptyState(const Parlowen::OverflowPanelEmptyState& empty) {
-    // Symbols are kept once drawn: the same one is the same pixmap, and a rescan that keeps the
-    // empty state repaints nothing.
-    const QPixmap symbol =
-        PanelSymbols::image(QString::fromStdString(empty.symbolName), emptyIconSymbol,
-                            Palette::green(), devicePixelRatioF());
-    if (symbol.cacheKey() != emptyIcon->pixmap().cacheKey()) {
-        emptyIcon->setPixmap(symbol);
-    }
+    emptySymbol = QString::fromStdString(empty.symbolName);
+    showEmptySymbol();
     emptyLabel->setText(QString::fromStdString(empty.title));
     emptyBodyLabel->setText(QString::fromStdString(empty.body));
     emptyActionButton->setText(QString::fromStdString(empty.actionTitle.value_or("")));

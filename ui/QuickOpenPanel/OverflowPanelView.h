@@ -11,6 +11,7 @@ class PanelIconButton;
 class PanelKeyboardTableView;
 class PanelScopeControl;
 class PanelSearchField;
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -82,19 +83,30 @@ public:
     Parlowen::TessalineSecondaryButton* chooseAnotherHotKeyButton;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     static constexpr int cornerRadius = 12;
+
+    // Draws the symbols for the view's pixel ratio: once when built, and again only when the
+    // view shows on a screen of another ratio, where the old ones would be blurred.
+    void drawSymbols();
+    // The empty state's symbol, at the view's pixel ratio.
+    void showEmptySymbol();
 
     void configureSearchField();
     void configureHeader();
     void configureTable();
     void configureEmptyState();
     void configureFooter();
-    void configureIconButton(PanelIconButton& button, const QString& symbolName,
-                             const QString& label, const QString& identifier);
+    void configureIconButton(PanelIconButton& button, const QString& label,
+                             const QString& identifier);
     void arrange();
 
     std::uint64_t paintedBackgroundArea = 0;
+    QAction* searchSymbol = nullptr;
+    QString emptySymbol = QStringLiteral("checkmark.circle");
+    // What the symbols were drawn for.
+    qreal symbolsRatio = 0;
 };
