@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as release notes: hostile notes never crash or hang the updater, and
 // what they leave for the window stays within the budget, as well-formed UTF-8, no deeper than
-// the limit, every link pointing at a kept address; short notes show the same read a slice at
-// a time and whole.
+// the limit, every link pointing at a kept address; short notes show the same read whole, a
+// KiB at a time and in slices of a size their first byte picks, so slices end anywhere.
 #include "update/ReleaseNotes.h"
 
 #include <unicode/utf8.h>
@@ -78,15 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read whole, in one slice, notes show the same when no markup they hold is longer than
     // the reader lets the parser hold (8 KiB once each ill-formed byte became 3) and they do
     // not end in "…": where a budget runs out may depend on how the parser split its reports.
-    if (size <= 8 * 1024 / 3 && !endsInEllipsis(notes)) {
+    if (size > 8 * 1024 / 3 || endsInEllipsis(notes)) {
+        return 0;
+    }
+    const auto readIn = [&](std::size_t sliceBytes) {
         const std::atomic<bool> notCancelled{false};
-        ReleaseNotes::Seams whole;
-        whole.sliceBytes = size;
-        const auto wholeNotes = ReleaseNotes::read(
-            std::string_view(reinterpret_cast<const char*>(data), size), notCancelled, whole);
-        if (!endsInEllipsis(wholeNotes) && !same(notes, wholeNotes)) {
-            std::abort();
-        }
+        ReleaseNotes::Seams seams;
+        seams.sliceBytes = sliceBytes;
+        return ReleaseNotes::read(std::string_view(reinterpret_cast<const char*>(data), size),
+                                  notCancelled, seams);
+    };
+    const auto whole = readIn(size);
+    const auto sliced = readIn(1 + (size > 0 ? data[0] : 0) % 64);
+    if (endsInEllipsis(whole) || endsInEllipsis(sliced)) {
+        return 0;
+    }
+    if (!same(notes, whole) || !same(sliced, whole)) {
+        std::abort();
     }
     return 0;
 }

@@ -28,6 +28,9 @@ std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
         if (at == bytes.size()) {
             break;
         }
+        if (endsBefore(bytes[at])) {
+            return at;
+        }
         switch (kind) {
         case Kind::startTag:
             if (startTagEndsWith(bytes[at])) {
@@ -40,10 +43,6 @@ std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
             }
             break;
         case Kind::doctype:
-            // The parser reads a NUL as the end of what it holds, wherever in a doctype.
-            if (bytes[at] == '\0' && doctypePart != DoctypePart::open) {
-                return at;
-            }
             if (doctypeEndsWith(bytes[at])) {
                 return at + 1;
             }
@@ -53,12 +52,20 @@ std::optional<std::size_t> HeldMarkup::endIn(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::size_t HeldMarkup::quotedRun(std::string_view bytes) const {
-    if (kind == Kind::startTag && part == Part::quoted) {
-        return std::min(bytes.find(quote), bytes.size());
+bool HeldMarkup::endsBefore(char c) {
+    // The parser reads a NUL as the end of what it holds, wherever in a start tag or doctype
+    // (a quoted value or literal too); in a comment it reads one as a space.
+    if (c != '\0' || kind == Kind::comment ||
+        (kind == Kind::doctype && doctypePart == DoctypePart::open)) {
+        return false;
     }
-    // A doctype's literal ends at a NUL too.
-    if (kind == Kind::doctype && doctypePart == DoctypePart::literal) {
+    endedByNul = true;
+    return true;
+}
+
+std::size_t HeldMarkup::quotedRun(std::string_view bytes) const {
+    if ((kind == Kind::startTag && part == Part::quoted) ||
+        (kind == Kind::doctype && doctypePart == DoctypePart::literal)) {
         const char ends[] = {quote, '\0'};
         return std::min(bytes.find_first_of(std::string_view(ends, 2)), bytes.size());
     }
@@ -75,7 +82,17 @@ HeldMarkup HeldMarkup::commentGoingOnPast(std::string_view parsed) {
 }
 
 std::string HeldMarkup::bareTag() const {
-    return kind == Kind::startTag ? "<" + name + (closed ? "/>" : ">") : "";
+    if (kind != Kind::startTag) {
+        return "";
+    }
+    // Cut by a NUL, the tag is read up to it, and the parser takes the element then open (the
+    // tag's own, or the one it is in when it drops the tag) for ended without reporting it. It
+    // reads the tag once a '>' follows: an empty comment after the NUL brings one, showing
+    // nothing.
+    if (endedByNul) {
+        return "<" + name + std::string(1, '\0') + "<!---->";
+    }
+    return "<" + name + (closed ? "/>" : ">");
 }
 
 // As the parser reads a start tag it holds whole, handed each character from the '<' on.
@@ -276,6 +293,12 @@ std::optional<std::size_t> HeldMarkup::TagLook::read(std::string_view bytes) {
             at += run;
             taken += run;
             if (at == bytes.size()) {
+                break;
+            }
+            // A tag ended by a NUL is read whole once the parser finds a '>': none is early.
+            if (tag->endsBefore(bytes[at])) {
+                tag.reset();
+                from = at;
                 break;
             }
             ++taken;

@@ -27,7 +27,8 @@ public:
     // blank, '>' or "/>". Names are read 100 characters at a time. A comment ends at the first
     // '>' after "--" or "--!". A doctype ("<!DOCTYPE", any case) reads blanks, a name, blanks,
     // then after "SYSTEM" one and after "PUBLIC" two literals quoted as they begin (each where
-    // a quote follows the blanks), and ends at the first '>' after them, or before a NUL.
+    // a quote follows the blanks), and ends at the first '>' after them. A start tag or doctype
+    // ends before a NUL, wherever it is in them.
     std::optional<std::size_t> endIn(std::string_view bytes);
 
     // A comment that the parser read to the end of what it was handed (`parsed`, its last 3
@@ -37,7 +38,8 @@ public:
     static HeldMarkup commentGoingOnPast(std::string_view parsed);
 
     // For a start tag, the tag of the same name without attributes (closed by "/>" when the
-    // tag was), which begins the element as the tag would have; nothing for a comment.
+    // tag was, cut by a NUL when it was), which begins the element as the tag would have;
+    // nothing for a comment or doctype.
     std::string bareTag() const;
 
     // A start tag read both as the parser reads it and as it looks for its end.
@@ -71,12 +73,15 @@ private:
         rest, // up to '>'
     };
 
+    // Whether `c`, the markup's next character, ends it before itself.
+    bool endsBefore(char c);
     bool startTagEndsWith(char c);
     bool commentEndsWith(char c);
     bool doctypeEndsWith(char c);
     // The character that `byte` completes in a doctype's name, none while it goes on.
     std::optional<char32_t> nameCharacter(unsigned char byte);
-    // How many of `bytes` are inside the quoted value the tag is in, up to its closing quote.
+    // How many of `bytes` are inside the quoted value or literal the markup is in, up to its
+    // closing quote or a NUL.
     std::size_t quotedRun(std::string_view bytes) const;
 
     Kind kind;
@@ -87,6 +92,7 @@ private:
     char quote = 0;
     bool slash = false;
     bool closed = false;
+    bool endedByNul = false;
     std::size_t dashes = 0;
     bool bang = false;
     // A doctype's external identifier ('S' or 'P'), the literals it still may read, and the

@@ -187,6 +187,7 @@ private:
     }
 
     void text(const xmlChar* text, int length) {
+        textToTheEnd = context->input->cur == context->input->end;
         count(1);
         if (stopped) {
             return;
@@ -273,8 +274,8 @@ private:
 
     // Feeds the notes not fed yet: what a skipped markup's end leaves of them, each '&' charged
     // once, as it is first taken. Unless they are the last, bytes that the parser would
-    // misread cut where they are wait for the next slice: a start tag from a '>' that the
-    // parser would take for its end, the beginning of the end of a script or style.
+    // misread cut where they are wait for the next slice: the beginning of markup at their
+    // end, then a start tag from a '>' in what is left that the parser would take for its end.
     void take(bool last) {
         std::string_view text = unfed;
         if (skipped) {
@@ -293,16 +294,18 @@ private:
         const auto fresh = text.substr(charged);
         count(reportsPerAmpersand *
               static_cast<std::size_t>(std::count(fresh.begin(), fresh.end(), '&')));
-        // Only a '>' ends a tag too early; the tag the parser holds is read when one comes.
-        const bool mayEndEarly = !last && text.find('>') != std::string_view::npos;
-        const auto early = mayEndEarly ? heldTagLook().takeUnlessEarlyEnd(text) : std::nullopt;
-        const auto waiting = last ? 0 : early ? text.size() - *early : partialMarkupAtEnd(text);
-        const auto fed = text.substr(0, text.size() - waiting);
-        if (early) {
-            heldLook.take(fed);
+        auto fed = text.substr(0, text.size() - (last ? 0 : partialMarkupAtEnd(text)));
+        // Only a '>' ends a tag too early; the tag the parser holds is read when one comes. It is
+        // read as far as the parser is handed it: without the markup that waits, a '>' the parser
+        // takes for its end may cut it.
+        if (!last && fed.find('>') != std::string_view::npos) {
+            if (const auto early = heldTagLook().takeUnlessEarlyEnd(fed)) {
+                fed = fed.substr(0, *early);
+                heldLook.take(fed);
+            }
         }
         feed(fed);
-        unfed = std::string(text.substr(text.size() - waiting));
+        unfed = std::string(text.substr(fed.size()));
         charged = unfed.size();
         skipLongMarkup();
     }
@@ -310,6 +313,15 @@ private:
     void feed(std::string_view bytes) {
         if (halted() || bytes.empty()) {
             return;
+        }
+        // The parser reads a NUL in text as a space, but skips one it meets first in what it is
+        // handed: the NULs that go on text it read to the end of what it had are spaces.
+        std::string spaced;
+        if (std::exchange(textToTheEnd, false) && bytes.front() == '\0') {
+            spaced = bytes;
+            std::fill_n(spaced.begin(), std::min(spaced.find_first_not_of('\0'), spaced.size()),
+                        ' ');
+            bytes = spaced;
         }
         // Looking for the end of markup it holds, the parser may pass over it where a slice
         // ended and never find it: for a start tag or doctype, it remembers that the slice
@@ -390,6 +402,13 @@ private:
             const std::string heldAfter(end ? markupHeld.substr(*end) : std::string_view());
             context->input->cur = context->input->end;
             context->checkIndex = 0;
+            // Skipped before the content, a doctype leaves the parser in the prolog as one it
+            // reads would: there blanks are no text, and a second doctype is read within the
+            // content, the blanks after it text.
+            const auto state = context->instate;
+            if (doctype && (state == XML_PARSER_START || state == XML_PARSER_MISC)) {
+                context->instate = XML_PARSER_PROLOG;
+            }
             if (!end) {
                 skipped = markup;
                 return;
@@ -426,6 +445,9 @@ private:
     std::optional<HeldMarkup> skipped;
     // The parser ran out of notes within a comment it took for a whole one.
     bool commentCut = false;
+    // It ran out of them within text, which it reads to the end of what it holds after the
+    // end of the html element (and in a script after "</").
+    bool textToTheEnd = false;
     std::size_t reports = 0;
     bool stopped = false;
 };

@@ -29,8 +29,9 @@ namespace update {
 // misread cut at a slice's end (the first bytes of a doctype or of a script's end tag, a tag
 // with a '>' in a value) waits for the next slice, and where the parser would stop at a
 // slice's end (within a quoted value or a comment's end, in a comment it took for ended at its
-// "<!-->", in a script's text) it reads on as it would whole. Notes that pass the shown budget,
-// the bound of reports or 256 levels of nesting end there, in a paragraph "…".
+// "<!-->", in a script's text, in text whose next byte is a NUL) it reads on as it would whole.
+// Notes that pass the shown budget, the bound of reports or 256 levels of nesting end there,
+// in a paragraph "…".
 class ReleaseNotes {
 public:
     static constexpr std::size_t maxDepth = 16;

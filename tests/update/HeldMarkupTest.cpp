@@ -1,10 +1,12 @@
-#include "update/ReleaseNotes.h"
+#include "update/HeldMarkup.h"
 
 #include "tests/update/NotesDescription.h"
+#include "update/ReleaseNotes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 namespace {
 
 using NotesDescription::describe;
+using update::HeldMarkup;
 using update::ReleaseNotes;
 
 // Notes around a start tag: what shows after the tag tells where the tag ended, in which
@@ -255,6 +258,33 @@ TEST(HeldMarkup, ALongDoctypeEndsWhereTheParserEndsItShort) {
         }
     }
     EXPECT_EQ(mismatches, 0u) << first;
+}
+
+// Where markup ends, as the parser reads it: a doctype's name of any script decides whether a
+// literal follows, and a NUL ends a start tag or doctype wherever it is, but not a comment.
+TEST(HeldMarkup, MarkupEndsWhereTheParserEndsIt) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* name;
+        HeldMarkup::Kind kind;
+        std::string markup;
+        std::optional<std::size_t> end;
+    } rows[] = {
+        {"a name of a 3-byte letter", HeldMarkup::Kind::doctype,
+         "<!DOCTYPE \xE5\x90\x8D SYSTEM \"a>b\">", 27},
+        {"a name of a 2-byte letter", HeldMarkup::Kind::doctype, "<!DOCTYPE \xC3\xA9 SYSTEM 'a>'>",
+         25},
+        {"a name of a 3-byte non-letter", HeldMarkup::Kind::doctype,
+         "<!DOCTYPE \xE2\x80\xA6 SYSTEM \"a>b\">", 24},
+        {"a NUL in a doctype's literal", HeldMarkup::Kind::doctype,
+         "<!DOCTYPE x SYSTEM \"a" + nul + ">\">", 21},
+        {"a NUL in a tag's value", HeldMarkup::Kind::startTag, "<b a='x" + nul + "'>", 7},
+        {"a NUL after a tag's name", HeldMarkup::Kind::startTag, "<b" + nul + ">", 2},
+        {"a NUL in a comment", HeldMarkup::Kind::comment, "<!--" + nul + "-->", 8},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(HeldMarkup(row.kind).endIn(row.markup), row.end) << row.name;
+    }
 }
 
 } // namespace

@@ -29,11 +29,15 @@ std::string readWhole(const std::string& notes) {
     return describe(ReleaseNotes::read(notes, notCancelled, whole));
 }
 
-// Notes of `construct` after a paragraph's text, the construct beginning `before` bytes before
-// the first slice ends, then text after the end of the html element: the parser, when it reads
-// it only at the end of the notes, loses it.
-std::string aroundTheFirstEnd(std::string_view construct, std::size_t before) {
-    return "<p>" + std::string(slice - 3 - before, 'f') + std::string(construct) + "</html>after";
+// Notes of `markup` after a paragraph's text, its byte `at` the last of a slice, then stray
+// quotes and '>'s, a list, the end of a script and text after the end of the html element:
+// what shows of them tells where the markup ended (the parser, when it reads the end of the
+// html element only at the end of the notes, loses the text after it).
+std::string withSliceEndAt(std::string_view markup, std::size_t at) {
+    constexpr std::string_view before = "<p>";
+    const auto fill = (2 * slice - 1 - (before.size() + at) % slice) % slice;
+    return std::string(before) + std::string(fill, 'f') + std::string(markup) +
+           "'\">e<ol><li>f</li></ol></script></html>after";
 }
 
 // Where each slice handed to `eachSlice` begins in the notes, and how long it is.
@@ -135,18 +139,22 @@ TEST(ReleaseNotesSlices, AQuoteInsideTheOtherQuotesReadsAsWhole) {
         {"a doctype's literal", R"(<!DOCTYPE html PUBLIC '-//"x>//EN'>x)", "x"},
     };
     for (const auto& row : rows) {
-        for (std::size_t cut = 0; cut <= row.markup.size(); ++cut) {
-            const auto notes = aroundTheFirstEnd(row.markup, cut);
-            const auto shown = "p:" + std::string(slice - 3 - cut, 'f') + row.shown + " | p:after";
-            EXPECT_EQ(describe(ReleaseNotes::read(notes)), shown) << row.name << ", cut " << cut;
-            EXPECT_EQ(readWhole(notes), shown) << row.name << ", cut " << cut;
+        for (std::size_t at = 0; at < row.markup.size(); ++at) {
+            const auto notes = withSliceEndAt(row.markup, at);
+            const auto shown =
+                "p:" + std::string(slice - 4 - at, 'f') + row.shown + "'\">e | >#p:f | p:after";
+            EXPECT_EQ(describe(ReleaseNotes::read(notes)), shown) << row.name << ", byte " << at;
+            EXPECT_EQ(readWhole(notes), shown) << row.name << ", byte " << at;
         }
     }
 }
 
 // Markup whose reading the parser decides from bytes after its start, or reads on to an end
-// that comes after it, however a slice cuts it.
+// that comes after it, however a slice cuts it: each of its bytes in turn ends a slice. And
+// each again made longer than the parser may hold (blanks at its first blank, or after its
+// first two bytes), so that it is skipped, its end found as the notes come.
 TEST(ReleaseNotesSlices, MarkupCutAnywhereReadsAsWhole) {
+    const std::string nul(1, '\0');
     const std::string publicId =
         R"("-//W3C//DTD HTML 4.01//EN" "http://www.w3.org/TR/html4/strict.dtd")";
     const std::string constructs[] = {
@@ -155,6 +163,8 @@ TEST(ReleaseNotesSlices, MarkupCutAnywhereReadsAsWhole) {
         "<!DocType html>y",
         "<!DOCTYPE HTML PUBLIC " + publicId + ">y",
         "<!doctype html public " + publicId + ">y",
+        "<!DOCTYPE x" + nul + "y SYSTEM \"a" + nul + ">b\">y", // a NUL ends a doctype
+        "<!DOCTYPE x SYSTEM 'a" + nul + "'>y",
         "<script>x('</p>')</script>y",
         "<style></b></x</style>y", // a style's text beginning with "</"
         "<SCRIPT></script x='>'>y",
@@ -169,15 +179,46 @@ TEST(ReleaseNotesSlices, MarkupCutAnywhereReadsAsWhole) {
         "<![CDATA[x]]>y",
         "</b >y",
         "<b title='>' c=it's>y</b>", // a '>' the parser would take for the tag's end
+        "<h3 1=\" .=\"-->'\"<ol>y",  // stray quotes: the parser takes a '>' in a value for the end
+        "<b 1'\" a='>'>y",
+        "<b x" + nul + "y='>'>z", // a NUL ends a tag, wherever it is
+        "<i a='x" + nul + "'>y",
+        "<br " + nul + ">y",
+        "</html> a" + nul + nul + "b<i>c</i>", // a NUL in text reads as a space
         "&amp;&#x1F600;&bogus;y",
         "\xE2\x80\xA6y",
     };
+    const std::string longBlanks(9 * 1024, ' ');
     for (const auto& construct : constructs) {
-        for (std::size_t cut = 0; cut <= construct.size(); ++cut) {
-            const auto notes = aroundTheFirstEnd(construct, cut);
-            EXPECT_EQ(describe(ReleaseNotes::read(notes)), readWhole(notes))
-                << construct << ", cut " << cut;
+        const auto blank = construct.find(' ');
+        const auto padAt = blank == std::string::npos ? 2 : blank;
+        for (const auto& pad : {std::string(), longBlanks}) {
+            const auto markup = construct.substr(0, padAt) + pad + construct.substr(padAt);
+            for (std::size_t at = 0; at < construct.size(); ++at) {
+                const auto notes = withSliceEndAt(markup, at < padAt ? at : at + pad.size());
+                EXPECT_EQ(describe(ReleaseNotes::read(notes)), readWhole(notes))
+                    << testing::PrintToString(construct) << (pad.empty() ? "" : ", long")
+                    << ", byte " << at << " ends a slice";
+            }
         }
+    }
+}
+
+// A doctype held too long before any content is skipped, and the parser reads on as after one
+// it read: in the prolog, where a second doctype is read as one within the content, and the
+// blanks after that are text.
+TEST(ReleaseNotesSlices, ADoctypeSkippedBeforeTheContentLeavesTheProlog) {
+    const std::string nul(1, '\0');
+    const std::string blanks(9 * 1024, ' ');
+    const struct {
+        const char* name;
+        std::string notes;
+    } rows[] = {
+        {"ended by '>'", "<!DOCTYPE x" + blanks + "><!DOCTYPE y>" + blanks + "<b>z</b>"},
+        {"ended by NULs", "<!DOCTYPE" + nul + "<!DOCTYPE y" + nul + blanks + "<<!-- -->z"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(describe(ReleaseNotes::read(row.notes)), readWhole(row.notes)) << row.name;
     }
 }
 
