@@ -6,8 +6,10 @@
 #include "Parlowen/Status/TessalineScanStatus.h"
 #include "core/LineEscaping.h"
 #include "platform/IsoTimestamp.h"
+#include "platform/Logger.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Parlowen {
 
@@ -158,28 +160,47 @@ void MenuBarPoller::runScan(const std::string& reason) {
     const bool assist = preferences_.renderedFrameAssistEnabled();
     scanQueue_->async([services = services_, reason, screens = std::move(screens), assist,
                        weakSelf = std::weak_ptr<MenuBarPoller*>(self_)] {
-        const bool trusted = services.accessibility.isProcessTrusted(false);
-        const auto file = DiagnosticsAppender::path(diagnosticsFileName);
-        DiagnosticsAppender::append(file, lineStart(services.clock, reason, trusted));
-        ScanSnapshot snapshot = MenuBarScanner::scan(services, screens, assist);
-        DiagnosticsAppender::append(file, lineStart(services.clock, reason, trusted) +
-                                              scanCounts(snapshot, trusted));
-        services.mainLoop.post([weakSelf, snapshot = std::move(snapshot)] {
-            if (const auto self = weakSelf.lock()) {
-                (*self)->finishScan(snapshot);
-            }
-        });
+        try {
+            const bool trusted = services.accessibility.isProcessTrusted(false);
+            const auto file = DiagnosticsAppender::path(diagnosticsFileName);
+            DiagnosticsAppender::append(file, lineStart(services.clock, reason, trusted));
+            ScanSnapshot snapshot = MenuBarScanner::scan(services, screens, assist);
+            DiagnosticsAppender::append(file, lineStart(services.clock, reason, trusted) +
+                                                  scanCounts(snapshot, trusted));
+            services.mainLoop.post([weakSelf, snapshot = std::move(snapshot)] {
+                if (const auto self = weakSelf.lock()) {
+                    (*self)->finishScan(&snapshot);
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            skipScan(services, weakSelf);
+        }
     });
 }
 
-void MenuBarPoller::finishScan(const ScanSnapshot& snapshot) {
+void MenuBarPoller::skipScan(platform::PlatformServices services,
+                             const std::weak_ptr<MenuBarPoller*>& weakSelf) noexcept {
+    try {
+        platform::Logger(services.log, services.clock, "app.tessaline.Tessaline", "Scan")
+            .error("scan skipped: out of memory");
+        services.mainLoop.post([weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+                (*self)->finishScan(nullptr);
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        // Not even that: no further scan is made, and the program goes on with the last one.
+    }
+}
+
+void MenuBarPoller::finishScan(const ScanSnapshot* snapshot) {
     scanInFlight_ = false;
     lastScanCompletedAt_ = services_.clock.now();
     const std::weak_ptr<MenuBarPoller*> weakSelf = self_;
-    if (onSnapshot) {
+    if (snapshot && onSnapshot) {
         // A copy, so that the callback may replace `onSnapshot` or destroy the poller.
         const auto callback = onSnapshot;
-        callback(snapshot);
+        callback(*snapshot);
         if (weakSelf.expired()) {
             return;
         }

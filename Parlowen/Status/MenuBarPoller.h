@@ -71,7 +71,11 @@ public:
 private:
     void scheduleTimer();
     void runScan(const std::string& reason);
-    void finishScan(const ScanSnapshot& snapshot);
+    // Null for a scan that was skipped: the next request is served as after any other.
+    void finishScan(const ScanSnapshot* snapshot);
+    // On the scan's queue, for a scan whose memory ran out: it says so and is skipped.
+    static void skipScan(platform::PlatformServices services,
+                         const std::weak_ptr<MenuBarPoller*>& weakSelf) noexcept;
     void takeQueuedRequest();
     void observeWorkspace();
     // Runs `action` with this poller on the main loop, unless the poller is gone by then.
