@@ -44,7 +44,42 @@ void removeStale(const std::filesystem::path& path) {
         ::unlink(path.c_str());
     }
 }
+
+// A socket of this user's at the path, to be sent to at `address`.
+bool isUsersSocket(const std::filesystem::path& path, sockaddr_un& address) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == ::geteuid() && addressOf(path, address);
+}
+
+// No process is bound to a datagram socket whose connection is refused.
+bool isUnread(const sockaddr_un& address) {
+    const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        return false;
+    }
+    const bool refused =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno == ECONNREFUSED;
+    ::close(probe);
+    return refused;
+}
 } // namespace
+
+void removeUnread(const std::filesystem::path& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::filesystem::path path = folder / entry->d_name;
+        sockaddr_un address{};
+        if (ownerOf(entry->d_name) && isUsersSocket(path, address) && isUnread(address)) {
+            removeStale(path);
+        }
+    }
+    ::closedir(directory);
+}
 
 std::filesystem::path socketPath(const std::filesystem::path& folder, pid_t pid) {
     return folder / (std::string(prefix) + std::to_string(pid) + std::string(suffix));
@@ -81,10 +116,8 @@ int sendToAll(const std::filesystem::path& folder, std::string_view message, con
             continue;
         }
         const std::filesystem::path path = folder / entry->d_name;
-        struct stat status {};
         sockaddr_un address{};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
-            status.st_uid != ::geteuid() || !addressOf(path, address)) {
+        if (!isUsersSocket(path, address)) {
             continue;
         }
         const auto* to = reinterpret_cast<const sockaddr*>(&address);

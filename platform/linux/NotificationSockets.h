@@ -18,6 +18,10 @@ std::filesystem::path socketPath(const std::filesystem::path& folder, pid_t pid)
 // The process a socket name belongs to; none for any other name.
 std::optional<pid_t> ownerOf(std::string_view fileName);
 
+// Removes the sockets in the folder that nobody reads any more: their processes ended without
+// removing them (killed, or ended at once by a repeated signal). For a start.
+void removeUnread(const std::filesystem::path& folder);
+
 // Sends one message to every socket in the folder. Full sockets are waited for (tried again
 // after short pauses on `clock`) half a second at most in all, however many there are, so that
 // a burst of messages reaches a reader that is catching up and no reader that hangs holds the

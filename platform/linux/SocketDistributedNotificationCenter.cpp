@@ -121,6 +121,7 @@ bool SocketDistributedNotificationCenter::startListening() {
     }
     socket_ = descriptor;
     socketPath_ = path;
+    NotificationSockets::removeUnread(*folder_);
     reader_ = std::thread([this] { readMessages(); });
     return true;
 }
