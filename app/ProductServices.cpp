@@ -2,6 +2,7 @@
 
 #include "platform/Logger.h"
 #include "platform/linux/BuiltBundleInfo.h"
+#include "platform/linux/NotificationSockets.h"
 #include "platform/linux/PerUserFolder.h"
 #include "platform/qt/QtURLOpener.h"
 #include "platform/sim/SimAppServices.h"
@@ -51,6 +52,14 @@ void ProductServices::withdrawRunningCopy() {
     if (notifications_) {
         notifications_->withdraw();
     }
+}
+
+std::vector<std::filesystem::path> ProductServices::runningCopyFiles() const {
+    if (!perUserFolder_) {
+        return {};
+    }
+    return {platform::native::RunningCopiesRegistry::entryPath(*perUserFolder_, ::getpid()),
+            platform::native::NotificationSockets::socketPath(*perUserFolder_, ::getpid())};
 }
 
 std::variant<std::unique_ptr<ProductServices>, std::string>

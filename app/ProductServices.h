@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace Parlowen {
 
@@ -50,6 +51,9 @@ public:
     // socket go, with the threads and observers of both. Nothing uses the services afterwards
     // but the destructor; a second call does nothing.
     void endRunningCopy();
+    // Where this process's record and notification socket are (or will be) in the running
+    // copies' folder; none without that folder.
+    std::vector<std::filesystem::path> runningCopyFiles() const;
     // Takes this process's record and notification socket off the running copies without
     // ending their threads, from any thread: for an end that exits right after it without the
     // main thread, which may be anywhere then.

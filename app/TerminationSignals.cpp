@@ -2,11 +2,13 @@
 
 #include "app/EndWatchdog.h"
 #include "app/SignalSafeText.h"
+#include "platform/StandardError.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace Parlowen::TerminationSignals {
@@ -35,6 +39,12 @@ static_assert(std::atomic<Nanoseconds>::is_always_lock_free);
 
 int signalPipe[2] = {-1, -1};
 
+// The files that an end in order removes and an end at once removes too: this copy's record
+// among the running copies and its notification socket. Filled before a handler reads them.
+std::array<std::array<char, PATH_MAX>, 4> leftFiles{};
+std::atomic<std::size_t> leftFileCount{0};
+std::mutex addingLeftFile;
+
 // The keys of the settings changes that still wait to be written, as the store last told them.
 SignalSafeText waitingKeys;
 
@@ -52,19 +62,7 @@ public:
         std::copy_n(text.begin(), length, bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
         length_ += length;
     }
-    void write() const {
-        for (std::size_t written = 0; written < length_;) {
-            const ssize_t count =
-                ::write(STDERR_FILENO, bytes_.data() + written, length_ - written);
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                return;
-            }
-            written += static_cast<std::size_t>(count);
-        }
-    }
+    void write() const { platform::StandardError::say(std::string_view(bytes_.data(), length_)); }
 
 private:
     std::array<char, SignalSafeText::capacity + 128> bytes_{};
@@ -110,6 +108,9 @@ void noteSignal(int signal) {
         // Asked again: the signal's default action ends the process as the handler returns
         // (the signal stays blocked until then), also while the end waits for a settings lock.
         sayEndedAtOnce(signal);
+        for (std::size_t file = 0; file < leftFileCount.load(); ++file) {
+            ::unlink(leftFiles[file].data());
+        }
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         ::sigaction(signal, &byDefault, nullptr);
@@ -135,6 +136,18 @@ bool isSameRequest(int signal, std::chrono::nanoseconds sinceTheFirst) {
 bool endRequested() {
     return std::any_of(firstHandled.begin(), firstHandled.end(),
                        [](const std::atomic<Nanoseconds>& first) { return first != none; });
+}
+
+void removeAtAnEndAtOnce(const std::filesystem::path& file) {
+    const std::lock_guard adding(addingLeftFile);
+    const std::string& name = file.native();
+    const std::size_t count = leftFileCount.load();
+    if (count == leftFiles.size() || name.size() >= PATH_MAX) {
+        return;
+    }
+    std::copy(name.begin(), name.end(), leftFiles[count].begin());
+    leftFiles[count][name.size()] = '\0';
+    leftFileCount.store(count + 1);
 }
 
 void failWritesInsteadOfEnding() {

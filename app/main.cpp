@@ -15,8 +15,10 @@
 #include "app/EndWatchdog.h"
 #include "app/LaunchDiagnostics.h"
 #include "app/LaunchMode.h"
+#include "app/OpenFilesLimit.h"
 #include "app/ProductServices.h"
 #include "app/TerminationSignals.h"
+#include "platform/StandardError.h"
 #include "platform/StandardErrorLogSink.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +39,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -50,18 +54,37 @@ std::unique_ptr<AppDelegate> appDelegate;
 std::unique_ptr<ProductServices> product;
 std::unique_ptr<UpdateDialogPresenter> updatePresenter;
 std::unique_ptr<DesktopWindow> desktopWindow;
-// Joined by the end; a thread still running at exit is joined, never left to abort the exit.
-// Started and joined in turns, as the watchdog may join it too.
+// Work of our own that the start begins: the search's warm-up and this copy's place among the
+// running copies. It begins only while no end has: whoever runs the end's last step, the main
+// thread or the watchdog, closes the start first, in turn with it. The warm-up is joined by the
+// end; a thread still running at exit is joined, never left to abort the exit.
 std::jthread searchWarmUp;
-std::mutex searchWarmUpTurn;
+std::mutex startTurn;
+bool startClosed = false;
 // Set once an end has run: main's own, or the one of an exit() from inside the event loop.
 bool ended = false;
 std::thread::id mainThread;
 
-void joinSearchWarmUp() {
-    const std::lock_guard turn(searchWarmUpTurn);
+void closeTheStart() {
+    const std::lock_guard turn(startTurn);
+    startClosed = true;
     if (searchWarmUp.joinable()) {
         searchWarmUp.join();
+    }
+}
+
+// The search's transliterator takes a large part of a second to build: not on the first
+// keystroke. A warm-up that cannot be had (no thread or memory to spare) is left to the first
+// search.
+void warmUpTheSearch() {
+    try {
+        searchWarmUp = std::jthread([] {
+            try {
+                QuickOpenSearchMatcher::warmUp();
+            } catch (const std::bad_alloc&) {
+            }
+        });
+    } catch (const std::system_error&) {
     }
 }
 
@@ -70,23 +93,30 @@ void joinSearchWarmUp() {
 // Nothing of it starts once the watchdog has taken over a signalled end.
 void stopOwnWork() {
     EndWatchdog::beginOnMainThread();
-    joinSearchWarmUp();
+    closeTheStart();
     if (appDelegate) {
         appDelegate->applicationWillTerminate();
     }
 }
 
-// The end's last part, whatever ends the program with `status`: this copy leaves the running
-// copies (its record and notification socket), and settings changes that still wait for
-// another process's lock get their last, bounded chance. The windows, which use the copy's
-// services, are gone or never go. When a signalled end found the main thread stuck, the
-// watchdog has run this part in its stead, and the main thread only waits for its exit.
-void leaveRunningCopiesAndSaveSettings(int status) {
-    EndWatchdog::claimLastStep(status);
+// The end's last step, whoever runs it: nothing of the start begins any more, this copy leaves
+// the running copies (its record and notification socket: `leave` is the product's way for the
+// thread that runs it), and settings changes that still wait for another process's lock get
+// their last, bounded chance.
+void leaveRunningCopiesAndSaveSettings(void (ProductServices::*leave)()) {
+    closeTheStart();
     if (product) {
-        product->endRunningCopy();
+        (product.get()->*leave)();
     }
     platform::UserDefaults::standard()->synchronize();
+}
+
+// The main thread's last step of an end with `status`. The windows, which use the copy's
+// services, are gone or never go. When a signalled end found the main thread stuck, the
+// watchdog has run the step in its stead, and the main thread only waits for its exit.
+void endOnMainThread(int status) {
+    EndWatchdog::claimLastStep(status);
+    leaveRunningCopiesAndSaveSettings(&ProductServices::endRunningCopy);
     EndWatchdog::lastStepDone();
 }
 
@@ -96,7 +126,7 @@ int finish(int status) {
     desktopWindow.reset();
     appDelegate.reset();
     updatePresenter.reset();
-    leaveRunningCopiesAndSaveSettings(status);
+    endOnMainThread(status);
     product.reset();
     application.reset();
     EndWatchdog::stop();
@@ -120,7 +150,7 @@ void endAtAnExitFromTheLoop(int status, void*) {
     ended = true;
     const int endStatus = TerminationSignals::endRequested() ? 0 : status;
     stopOwnWork();
-    leaveRunningCopiesAndSaveSettings(endStatus);
+    endOnMainThread(endStatus);
     std::cout.flush();
     std::fflush(nullptr);
     ::_exit(endStatus);
@@ -200,30 +230,35 @@ int main(int argc, char** argv) {
     }
     const auto desktopPath = desktopDescriptionPath(arguments, std::getenv("TESSALINE_DESKTOP"));
     if (!desktopPath) {
-        std::cerr << "tessaline: --desktop needs the path of a desktop description after it\n";
+        platform::StandardError::say(
+            "tessaline: --desktop needs the path of a desktop description after it\n");
         return 2;
     }
     if (!choosesPlatform(arguments)) {
         if (runsWithoutDisplay(launchMode, arguments)) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         } else if (!hasDisplay()) {
-            std::cerr << "tessaline: no display to show the simulated desktop on; run it under "
-                         "one, or without one as: xvfb-run -s \"-screen 0 2560x1600x24\" make "
-                         "run\n";
+            platform::StandardError::say(
+                "tessaline: no display to show the simulated desktop on; run it under one, or "
+                "without one as: xvfb-run -s \"-screen 0 2560x1600x24\" make run\n");
             return 1;
         }
+    }
+    if (const auto tooFew = OpenFilesLimit::raise()) {
+        platform::StandardError::say(*tooFew + "\n");
+        return 1;
     }
     TessalineAppearance::prepareEnvironment();
     TerminationSignals::failWritesInsteadOfEnding();
     DisplayLoss::failTheStartInOneLine();
     application = std::make_unique<QApplication>(argc, argv);
-    DisplayLoss::sayItInOneLine(QGuiApplication::platformName() == QLatin1String("xcb"));
+    DisplayLoss::startWentThrough(QGuiApplication::platformName() == QLatin1String("xcb"));
     TessalineAppearance::install(*application);
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto made = ProductServices::make(*desktopPath);
     if (auto* error = std::get_if<std::string>(&made)) {
-        std::cerr << "tessaline: " << *error << "\n";
+        platform::StandardError::say("tessaline: " + *error + "\n");
         return finish(2);
     }
     product = std::move(std::get<0>(made));
@@ -277,13 +312,12 @@ int main(int argc, char** argv) {
         },
         [] { return std::make_unique<DesktopWindow>(product->desktop()); }};
     appDelegate = std::make_unique<AppDelegate>(std::move(context));
-    EndWatchdog::start([] {
-        // The warm-up ends within a second; joined so that no finished thread is left behind.
-        joinSearchWarmUp();
-        product->withdrawRunningCopy();
-        platform::UserDefaults::standard()->synchronize();
-    });
+    EndWatchdog::start(
+        [] { leaveRunningCopiesAndSaveSettings(&ProductServices::withdrawRunningCopy); });
     TerminationSignals::quitApplicationOnSignal(*platform::UserDefaults::standard());
+    for (const auto& file : product->runningCopyFiles()) {
+        TerminationSignals::removeAtAnEndAtOnce(file);
+    }
     // Registered once the application, the services and the delegate exist: exit() runs it
     // before the destructor of every static made so far, Qt's own among them.
     ::on_exit(endAtAnExitFromTheLoop, nullptr);
@@ -294,18 +328,19 @@ int main(int argc, char** argv) {
             return;
         }
         StatusBarController& hub = *appDelegate->statusBar();
-        // The search's transliterator takes a large part of a second to build: not on the
-        // first keystroke.
         {
-            const std::lock_guard turn(searchWarmUpTurn);
-            searchWarmUp = std::jthread(QuickOpenSearchMatcher::warmUp);
-        }
-        product->registerRunningCopy([] {
-            if (desktopWindow) {
-                desktopWindow->raise();
-                desktopWindow->activateWindow();
+            const std::lock_guard turn(startTurn);
+            if (startClosed || TerminationSignals::endRequested()) {
+                return;
             }
-        });
+            warmUpTheSearch();
+            product->registerRunningCopy([] {
+                if (desktopWindow) {
+                    desktopWindow->raise();
+                    desktopWindow->activateWindow();
+                }
+            });
+        }
         desktopWindow = std::make_unique<DesktopWindow>(product->desktop());
         desktopWindow->ownItemImage = [&hub] {
             return hub.statusItem() ? hub.statusItem()->image() : platform::NSImage{};
@@ -326,5 +361,12 @@ int main(int argc, char** argv) {
             onboarding->window()->activateWindow();
         }
     });
-    return finish(QApplication::exec());
+    int status = 1;
+    try {
+        status = QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        // Qt's loop lets it through once it is out of its frames: the program ends in order.
+        platform::StandardError::say("tessaline: out of memory; ending\n");
+    }
+    return finish(status);
 }

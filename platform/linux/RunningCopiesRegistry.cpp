@@ -96,7 +96,7 @@ RunningCopiesRegistry::RunningCopiesRegistry(std::optional<std::filesystem::path
         entry["startTime"] = *startTime;
     }
     const int error = FileReplacement::replace(
-        entryPath(pid), entry.dump(-1, ' ', false, json::error_handler_t::replace), 0600);
+        entryPath(*folder_, pid), entry.dump(-1, ' ', false, json::error_handler_t::replace), 0600);
     if (error != 0) {
         logger_.error("cannot register this running copy: " + std::string(std::strerror(error)));
         return;
@@ -129,18 +129,19 @@ RunningCopiesRegistry::~RunningCopiesRegistry() {
         notifications_.removeObserver(observer_);
     }
     if (registered_) {
-        ::unlink(entryPath(::getpid()).c_str());
+        ::unlink(entryPath(*folder_, ::getpid()).c_str());
     }
 }
 
 void RunningCopiesRegistry::withdraw() {
     if (registered_) {
-        ::unlink(entryPath(::getpid()).c_str());
+        ::unlink(entryPath(*folder_, ::getpid()).c_str());
     }
 }
 
-std::filesystem::path RunningCopiesRegistry::entryPath(pid_t pid) const {
-    return *folder_ / (std::string(entryPrefix) + std::to_string(pid) + std::string(entrySuffix));
+std::filesystem::path RunningCopiesRegistry::entryPath(const std::filesystem::path& folder,
+                                                       pid_t pid) {
+    return folder / (std::string(entryPrefix) + std::to_string(pid) + std::string(entrySuffix));
 }
 
 std::vector<RunningCopiesRegistry::Entry> RunningCopiesRegistry::readEntries() {

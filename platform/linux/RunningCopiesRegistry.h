@@ -39,6 +39,9 @@ public:
     bool isTerminated(pid_t pid) override;
     bool activate(pid_t pid, NSApplicationActivationOptions options) override;
 
+    // The entry of the copy with process id `pid` in `folder`.
+    static std::filesystem::path entryPath(const std::filesystem::path& folder, pid_t pid);
+
     // Removes this copy's entry, so that no copy finds it any more, and leaves the rest as it
     // is: for an end that exits right after. From any thread.
     void withdraw();
@@ -53,7 +56,6 @@ private:
     };
 
     std::vector<Entry> readEntries();
-    std::filesystem::path entryPath(pid_t pid) const;
 
     const std::optional<std::filesystem::path> folder_;
     DistributedNotificationCenter& notifications_;

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -18,14 +23,14 @@ struct Outcome {
 };
 
 // Runs the program with the arguments, with neither a display nor a chosen Qt platform unless
-// `variables` ("NAME=value ...") set one.
+// `variables` ("NAME=value ...") set one, after the shell's `limits` ("ulimit ... && ").
 Outcome runWithoutDisplay(const std::string& arguments, const std::string& folder = ".",
-                          const std::string& variables = "") {
-    const std::string command = "cd '" + folder +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                "-u SENTRY_DSN TESSALINE_DIAGNOSTICS_DIR=/nonexistent " +
-                                variables + " '" + std::string(TESSALINE_PROGRAM) + "' " +
-                                arguments + " 2>&1";
+                          const std::string& variables = "", const std::string& limits = "") {
+    const std::string command =
+        "cd '" + folder + "' && " + limits +
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+        "-u XDG_SESSION_TYPE -u SENTRY_DSN TESSALINE_DIAGNOSTICS_DIR=/nonexistent " +
+        variables + " '" + std::string(TESSALINE_PROGRAM) + "' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -116,8 +121,35 @@ TEST(LaunchProcessTest, EveryVisualSnapshotIsWrittenWithoutADisplay) {
     }
 }
 
-// A display that is not there ends the start with status 1 and one line that says why, never
-// by an abort with Qt's lines and a core file.
+// A TCP listener on an X display's port that takes connections and never answers them, as a
+// stopped server or a stalled link does; closed with the object.
+struct SilentListener {
+    SilentListener() {
+        for (int number = 100; number < 200 && !display; ++number) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                ::listen(socket, 8) == 0) {
+                display = "127.0.0.1:" + std::to_string(number);
+            }
+        }
+    }
+    ~SilentListener() { ::close(socket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::optional<std::string> display;
+};
+
+// A display that is not there ends the start with status 1 and one line that names the cause,
+// never by an abort with Qt's lines and a core file: in a Wayland session's terminal too, where
+// Qt first looks for a Wayland plugin that is not installed, and when Qt's warnings are made
+// fatal. A platform that does not exist is named with those that do. Output the user turned on
+// comes before the line, as Qt prints it. A display that never answers fails the start in the
+// same way after a while, and so does a hard limit of open files too low to run.
 TEST(LaunchProcessTest, TheProductWithoutAUsableDisplaySaysWhyInOneLine) {
     // A display number with no X server's socket.
     int number = 900;
@@ -125,24 +157,55 @@ TEST(LaunchProcessTest, TheProductWithoutAUsableDisplaySaysWhyInOneLine) {
         ++number;
     }
     const std::string stale = ":" + std::to_string(number);
+    const std::string unreachable = "tessaline: cannot start: the display " + stale +
+                                    " cannot be reached (could not connect to display " + stale +
+                                    ")\n";
+    const SilentListener silent;
+    ASSERT_TRUE(silent.display) << "no port for a listener";
     const struct {
         const char* name;
         std::string variables;
-        std::string says;
+        std::string lastLine;
+        bool saysOnlyThat;
+        std::string limits = "";
     } rows[] = {
-        {"no display", "", R"(xvfb-run -s "-screen 0 2560x1600x24" make run)"},
-        {"a display with no server", "DISPLAY=" + stale,
-         "tessaline: cannot start on the display " + stale + ": could not connect to display " +
-             stale},
-        {"a platform that does not start", "QT_QPA_PLATFORM=nowhere",
-         "tessaline: cannot start on the platform nowhere: "},
+        {"no display", "",
+         R"(without one as: xvfb-run -s "-screen 0 2560x1600x24" make run)"
+         "\n",
+         true},
+        {"a display with no server", "DISPLAY=" + stale, unreachable, true},
+        {"the same in a Wayland session", "XDG_SESSION_TYPE=wayland DISPLAY=" + stale, unreachable,
+         true},
+        {"the same with a Wayland display named",
+         "XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-9 DISPLAY=" + stale, unreachable, true},
+        {"the same with Qt's warnings fatal", "QT_FATAL_WARNINGS=1 DISPLAY=" + stale, unreachable,
+         true},
+        {"the same with Qt's plugin debugging", "QT_DEBUG_PLUGINS=1 DISPLAY=" + stale, unreachable,
+         false},
+        {"a platform that does not exist", "QT_QPA_PLATFORM=nowhere",
+         R"(tessaline: cannot start on the platform nowhere: Could not find the Qt platform )"
+         R"(plugin "nowhere" in ""; the platforms there are: )",
+         true},
+        {"a display that never answers", "DISPLAY=" + *silent.display,
+         "tessaline: cannot start: the display " + *silent.display +
+             " did not answer within 15 seconds\n",
+         true},
+        {"too few open files", "QT_QPA_PLATFORM=offscreen",
+         "tessaline: cannot start: it needs 64 open files, and the limit is 16 ", true,
+         "ulimit -n 16 && "},
     };
     for (const auto& row : rows) {
-        const Outcome outcome = runWithoutDisplay("", ".", row.variables);
+        const Outcome outcome = runWithoutDisplay("", ".", row.variables, row.limits);
         EXPECT_EQ(outcome.status, 1) << row.name;
-        EXPECT_NE(outcome.output.find(row.says), std::string::npos) << row.name << outcome.output;
-        EXPECT_EQ(outcome.output.find('\n'), outcome.output.size() - 1) << outcome.output;
+        const std::string& output = outcome.output;
+        const std::size_t lastLine = output.rfind('\n', output.size() - 2) + 1;
+        EXPECT_NE(output.substr(lastLine).find(row.lastLine), std::string::npos) << row.name << "\n"
+                                                                                 << output;
+        EXPECT_EQ(lastLine == 0, row.saysOnlyThat) << row.name << "\n" << output;
     }
+    // The platforms there are, as Qt names them.
+    EXPECT_NE(runWithoutDisplay("", ".", "QT_QPA_PLATFORM=nowhere").output.find("offscreen, "),
+              std::string::npos);
 }
 
 TEST(LaunchProcessTest, AnUnusableDesktopDescriptionIsRefusedByNameAndReason) {

@@ -283,7 +283,7 @@ TEST_F(LostDisplayTest, AnXlibCallThatFindsTheDisplayGoneSaysItInOneLine) {
             char* argv[] = {name, nullptr};
             QCoreApplication application(argc, argv);
             Display* display = XOpenDisplay(server->display().c_str());
-            Parlowen::DisplayLoss::sayItInOneLine(true);
+            Parlowen::DisplayLoss::startWentThrough(true);
             if (row.endAskedFor) {
                 ::signal(SIGTERM, SIG_DFL);
                 platform::InMemoryUserDefaults settings;
