@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace Parlowen::EndWatchdog {
@@ -88,7 +89,11 @@ void start(std::function<void()> lastStep) {
     if (watcher.joinable() || ::sem_init(&wake, 0, 0) != 0) {
         return;
     }
-    watcher = std::thread([lastStep = std::move(lastStep)] { watch(lastStep); });
+    try {
+        watcher = std::thread([lastStep = std::move(lastStep)] { watch(lastStep); });
+    } catch (const std::system_error&) {
+        return; // no thread to spare (a memory limit): a signalled end goes without its bound
+    }
     watching = true;
 }
 

@@ -365,8 +365,12 @@ int main(int argc, char** argv) {
     try {
         status = QApplication::exec();
     } catch (const std::bad_alloc&) {
-        // Qt's loop lets it through once it is out of its frames: the program ends in order.
+        // Qt's loop lets what a handler threw through once it is out of its frames: the program
+        // ends in order rather than by std::terminate.
         platform::StandardError::say("tessaline: out of memory; ending\n");
+    } catch (const std::system_error& error) {
+        // A thread or descriptor that could not be had, under a limit.
+        platform::StandardError::say(std::string("tessaline: ending: ") + error.what() + "\n");
     }
     return finish(status);
 }
