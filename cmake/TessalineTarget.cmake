@@ -31,18 +31,20 @@ function(tessaline_target_defaults target)
 endfunction()
 
 # A GoogleTest executable registered with CTest under one label; ENVIRONMENT lists NAME=value
-# settings its tests run with, TIMEOUT the seconds after which each of its tests is stopped.
+# settings its tests run with. A test that runs longer than TIMEOUT seconds fails, so that one
+# that hangs, or waits on a process it started, ends within minutes, not at ctest's 1500 s; the
+# default of 120 s is three times the slowest test's time under the thread sanitizer.
 function(tessaline_test_suite name label)
     cmake_parse_arguments(PARSE_ARGV 2 suite "" "TIMEOUT" "ENVIRONMENT")
     add_executable(${name} ${suite_UNPARSED_ARGUMENTS})
     tessaline_target_defaults(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-    set(properties LABELS ${label})
+    if(NOT suite_TIMEOUT)
+        set(suite_TIMEOUT 120)
+    endif()
+    set(properties LABELS ${label} TIMEOUT ${suite_TIMEOUT})
     if(suite_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${suite_ENVIRONMENT}")
-    endif()
-    if(suite_TIMEOUT)
-        list(APPEND properties TIMEOUT ${suite_TIMEOUT})
     endif()
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

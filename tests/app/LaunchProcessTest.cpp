@@ -48,21 +48,26 @@ Outcome runWithoutDisplay(const std::string& arguments, const std::string& folde
 TEST(LaunchProcessTest, HeadlessModesRunWithoutADisplay) {
     struct Row {
         const char* arguments;
+        const char* variables;
         int status;
         const char* says;
     };
     const Row rows[] = {
         // The update smoke test refuses a missing feed address itself, after Qt started.
-        {"--update-smoke", 2, "feed"},
+        {"--update-smoke", "", 2, "feed"},
+        // What Qt says while it starts is held back, and said once the start went through.
+        {"--update-smoke", "QT_LOGGING_RULES=qt.qpa.plugin=true", 2, "qt.qpa.plugin: "},
         // The crash-reporting smoke test needs no application at all.
-        {"--sentry-smoke", 2, ""},
+        {"--sentry-smoke", "", 2, ""},
         // The snapshots win over the debug panel, and check their own arguments.
-        {"--debug --visual-snapshot", 1, "Visual snapshot failed: Missing --output <directory>."},
+        {"--debug --visual-snapshot", "", 1,
+         "Visual snapshot failed: Missing --output <directory>."},
     };
     for (const Row& row : rows) {
-        const Outcome outcome = runWithoutDisplay(row.arguments);
+        const Outcome outcome = runWithoutDisplay(row.arguments, ".", row.variables);
         EXPECT_EQ(outcome.status, row.status) << row.arguments << ": " << outcome.output;
-        EXPECT_NE(outcome.output.find(row.says), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(row.says), std::string::npos)
+            << row.variables << " " << row.arguments << ": " << outcome.output;
         EXPECT_EQ(outcome.output.find("could not connect to display"), std::string::npos)
             << outcome.output;
     }

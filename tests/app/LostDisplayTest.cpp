@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,14 +47,6 @@ std::optional<std::string> programOnPath(const std::string& name) {
 // An X server of its own, on a display that it picks free itself; ended with the object.
 class XServer {
 public:
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    ~XServer() {
-        if (pid_ > 0) {
-            end(SIGKILL);
-        }
-    }
-
     // None when the server does not start.
     static std::unique_ptr<XServer> start(const std::string& program) {
         int numbers[2];
@@ -66,10 +60,11 @@ public:
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        ChildProcess process(::fork());
+        if (process.pid() == 0) {
             // Only async-signal-safe calls between fork and exec. The server writes the number
             // of the display it took to descriptor 3.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int nothing = ::open("/dev/null", O_RDWR);
             ::dup2(nothing, STDIN_FILENO);
             ::dup2(nothing, STDOUT_FILENO);
@@ -81,51 +76,41 @@ public:
         ::close(numbers[1]);
         std::string number;
         char byte = 0;
-        while (pid > 0 && ::read(numbers[0], &byte, 1) == 1 && byte != '\n') {
+        while (process && ::read(numbers[0], &byte, 1) == 1 && byte != '\n') {
             number.push_back(byte);
         }
         ::close(numbers[0]);
-        std::unique_ptr<XServer> server(new XServer(pid));
         if (number.empty()) {
             return nullptr;
         }
-        server->display_ = ":" + number;
-        return server;
+        return std::unique_ptr<XServer>(new XServer(std::move(process), ":" + number));
     }
 
     const std::string& display() const { return display_; }
 
     // SIGSTOP freezes it: its clients wait for every answer they asked for.
-    void send(int signal) const { ::kill(pid_, signal); }
+    void send(int signal) const { ::kill(process_.pid(), signal); }
 
     void end(int signal) {
-        ::kill(pid_, signal);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        send(signal);
+        process_.ended(true);
     }
 
 private:
-    explicit XServer(pid_t pid) : pid_(pid) {}
+    XServer(ChildProcess process, std::string display)
+        : process_(std::move(process)), display_(std::move(display)) {}
 
-    pid_t pid_;
+    ChildProcess process_;
     std::string display_;
 };
 
 // The program's copy on its own X server, listed among the running copies; with the settings
-// lock held by `behindLock` when asked.
+// lock held by `lockHolder` when asked. Each process ends with the object.
 struct CopyOnDisplay {
     std::unique_ptr<XServer> server;
     IsolatedUser user;
-    std::optional<CopyBehindSettingsLock> behindLock;
-    pid_t copy = -1;
-
-    ~CopyOnDisplay() {
-        for (const pid_t pid : {copy, behindLock ? behindLock->holder : -1}) {
-            if (pid > 0) {
-                stop(pid);
-            }
-        }
-    }
+    ChildProcess lockHolder;
+    ChildProcess copy;
 };
 
 // Whether the copy could start and was listed; a failure says why.
@@ -137,12 +122,14 @@ testing::AssertionResult startCopy(CopyOnDisplay& started, const std::string& xv
     }
     started.user.display = started.server->display();
     if (settingsLockHeld) {
-        started.behindLock = startBehindSettingsLock(started.user, {});
-        started.copy = started.behindLock ? started.behindLock->copy : -1;
+        if (auto run = startBehindSettingsLock(started.user, {})) {
+            started.lockHolder = std::move(run->holder);
+            started.copy = std::move(run->copy);
+        }
     } else {
         started.copy = started.user.launch();
     }
-    if (started.copy <= 0 || !wentOnAsProduct(started.user)) {
+    if (!started.copy || !wentOnAsProduct(started.user)) {
         return testing::AssertionFailure() << "no product: " << started.user.errors();
     }
     // The record is written in the same turn of the loop that shows the windows.
@@ -172,30 +159,41 @@ protected:
 // socket stays behind, and the first start's settings are saved, also when another process
 // holds their lock and frees it within the end's wait. Losing the display is not the user's
 // request, so the program exits with status 1, not by a signal (an abort, say), and one line
-// says what happened.
+// says what happened; what Qt's X11 platform says while the program runs goes out as it is.
 TEST_F(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
     const struct {
         const char* name;
         bool settingsLockHeld;
         int serverEnd;
+        bool xcbDebugLines;
     } rows[] = {
-        {"settings lock free, the server ended", false, SIGTERM},
-        {"settings lock held and freed a second later, the server killed", true, SIGKILL},
+        {"settings lock free, the server ended", false, SIGTERM, false},
+        {"settings lock held and freed a second later, the server killed", true, SIGKILL, false},
+        {"Qt's X11 debug lines on, the server ended", false, SIGTERM, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CopyOnDisplay started;
+        if (row.xcbDebugLines) {
+            started.user.variables = {"QT_LOGGING_RULES=qt.qpa.xcb.debug=true"};
+        }
         ASSERT_TRUE(startCopy(started, xvfb, row.settingsLockHeld));
         const IsolatedUser& user = started.user;
         // A write to the server once it is gone fails; it does not end the program by SIGPIPE.
-        EXPECT_TRUE(inSignalMask(started.copy, "SigCgt:", SIGPIPE));
+        EXPECT_TRUE(inSignalMask(started.copy.pid(), "SigCgt:", SIGPIPE));
+        if (row.xcbDebugLines) {
+            // Its lines on the windows, which the program draws once it started.
+            EXPECT_TRUE(waitFor([&] { return count(user.errors(), "desktop.window") > 0; },
+                                std::chrono::seconds(20)))
+                << user.errors();
+        }
 
         started.server->end(row.serverEnd);
-        if (started.behindLock) {
+        if (started.lockHolder) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            stop(std::exchange(started.behindLock->holder, -1));
+            started.lockHolder.stop();
         }
-        const auto status = endOf(std::exchange(started.copy, -1));
+        const auto status = endOf(started.copy);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeEnd(*status) << "\n"
                                                                      << user.errors();
@@ -210,48 +208,51 @@ TEST_F(LostDisplayTest, TheDisplayGoingAwayEndsTheProgramAsEveryEndDoes) {
 
 // An end that a signal asks for stays that end, and comes within a bound, whatever the display
 // does: a frozen X server holds the main thread inside Qt, waiting for an answer, and the
-// end's last step then runs without it (the running copies left, the settings saved); a server
-// that goes away after the request (a closed terminal hangs up `xvfb-run`'s server too) does
-// not turn it into a lost display.
+// end's last step then runs without it (the running copies left, the settings saved, also
+// when their lock frees only during that step), within seconds, while the server is still
+// frozen; a server that goes away after the request (a closed terminal hangs up `xvfb-run`'s
+// server too) does not turn it into a lost display.
 TEST_F(LostDisplayTest, AnEndASignalAsksForIsTheOneAskedForWhateverTheDisplayDoes) {
+    using std::chrono::seconds;
     const struct {
         const char* name;
-        bool settingsLockHeld;
+        seconds lockFreedAfter; // held from the start when not zero
         int serverBefore;
         std::vector<int> sent;
         int serverAfter;
     } rows[] = {
-        {"the server frozen, then SIGTERM", false, SIGSTOP, {SIGTERM}, 0},
-        {"the server frozen, then two SIGHUPs", false, SIGSTOP, {SIGHUP, SIGHUP}, 0},
-        {"SIGHUP, then the server gone while settings wait", true, 0, {SIGHUP}, SIGKILL},
+        {"the server frozen, then SIGTERM", {}, SIGSTOP, {SIGTERM}, 0},
+        {"the server frozen, then two SIGHUPs", {}, SIGSTOP, {SIGHUP, SIGHUP}, 0},
+        {"the server frozen, SIGTERM, the lock freed 5 s later", seconds(5), SIGSTOP, {SIGTERM}, 0},
+        {"SIGHUP, then the server gone while settings wait", seconds(2), 0, {SIGHUP}, SIGKILL},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CopyOnDisplay started;
-        ASSERT_TRUE(startCopy(started, xvfb, row.settingsLockHeld));
+        ASSERT_TRUE(startCopy(started, xvfb, row.lockFreedAfter > seconds(0)));
         if (row.serverBefore != 0) {
             started.server->send(row.serverBefore);
         }
         if (row.serverAfter != 0) {
-            // The signal comes first, the server's end right after: both wait for the copy,
-            // stopped meanwhile, to go on.
-            ::kill(started.copy, SIGSTOP);
-            ::kill(started.copy, row.sent.front());
+            // The server's end comes right after the copy took the signal, before its main
+            // thread goes on (the copy is stopped meanwhile). Not before: a signal taken on
+            // another thread while the main thread already finds the display gone is too late.
+            sendTaken(started.copy.pid(), row.sent.front());
+            ::kill(started.copy.pid(), SIGSTOP);
             started.server->end(row.serverAfter);
-            ::kill(started.copy, SIGCONT);
+            ::kill(started.copy.pid(), SIGCONT);
         } else {
             for (const int signal : row.sent) {
-                sendTaken(started.copy, signal);
+                sendTaken(started.copy.pid(), signal);
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
             }
         }
-        if (started.behindLock) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            stop(std::exchange(started.behindLock->holder, -1));
-        }
-        // A frozen server stays frozen until the copy has ended.
-        const auto status = endOf(std::exchange(started.copy, -1));
-        ASSERT_TRUE(status);
+        std::this_thread::sleep_for(row.lockFreedAfter);
+        started.lockHolder.stop();
+        // A frozen server stays frozen until the copy has ended, which it must within seconds
+        // of the end's last step.
+        const auto status = endOf(started.copy, seconds(20));
+        ASSERT_TRUE(status) << "still running 20 s later";
         const IsolatedUser& user = started.user;
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status) << "\n"
                                                                      << user.errors();
@@ -259,6 +260,37 @@ TEST_F(LostDisplayTest, AnEndASignalAsksForIsTheOneAskedForWhateverTheDisplayDoe
         EXPECT_TRUE(holdsFirstRunSettings(user)) << TemporaryFolder::read(user.settingsFile());
         EXPECT_EQ(count(user.errors(), "X11 connection broke"), 0) << user.errors();
     }
+}
+
+// A display that freezes while the copy starts (its first settings wait for a held lock) and
+// comes back while the watchdog runs the end a signal asked for: the main thread then goes on
+// with the start, which must neither list the copy again nor start work of its own. Nothing is
+// left behind.
+TEST_F(LostDisplayTest, AStartThatGoesOnDuringTheWatchdogsEndListsNothing) {
+    using std::chrono::milliseconds;
+    const auto server = XServer::start(xvfb);
+    ASSERT_TRUE(server);
+    IsolatedUser user;
+    user.display = server->display();
+    std::filesystem::create_directories(user.settingsFile().parent_path());
+    const std::string lock = user.settingsFile().string() + ".lock";
+    const ChildProcess holder = startHoldingChild([&] {
+        const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return file >= 0 && ::flock(file, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(holder);
+    ChildProcess copy = user.launch();
+    std::this_thread::sleep_for(milliseconds(700));
+    server->send(SIGSTOP);
+    std::this_thread::sleep_for(milliseconds(800));
+    ::kill(copy.pid(), SIGTERM);
+    std::this_thread::sleep_for(milliseconds(4000));
+    server->send(SIGCONT);
+    const auto status = endOf(copy, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status) << "\n"
+                                                                 << user.errors();
+    EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
 }
 
 // An Xlib call that finds the connection broken before Qt's loop does ends the process with

@@ -1,10 +1,9 @@
 #include "tests/app/ProgramCopies.h"
 
-#include "tests/support/ChildProcesses.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +16,13 @@ extern char** environ;
 namespace ProgramCopies {
 
 std::vector<std::string> IsolatedUser::environment() const {
-    std::vector<std::string> variables;
+    std::vector<std::string> all;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         if (!text.starts_with("XDG_") && !text.starts_with("HOME=") &&
             !text.starts_with("TESSALINE_") && !text.starts_with("QT_QPA_PLATFORM=") &&
             !text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")) {
-            variables.push_back(text);
+            all.push_back(text);
         }
     }
     const auto folder = [this](const char* name) {
@@ -32,14 +31,15 @@ std::vector<std::string> IsolatedUser::environment() const {
         ::chmod(path.c_str(), 0700);
         return path.string();
     };
-    variables.push_back("HOME=" + home.path().string());
-    variables.push_back("XDG_DATA_HOME=" + folder("data"));
-    variables.push_back("XDG_CONFIG_HOME=" + folder("config"));
-    variables.push_back("XDG_STATE_HOME=" + folder("state"));
-    variables.push_back("XDG_RUNTIME_DIR=" + folder("runtime"));
-    variables.push_back("TESSALINE_DIAGNOSTICS_DIR=" + folder("diagnostics"));
-    variables.push_back(display ? "DISPLAY=" + *display : "QT_QPA_PLATFORM=offscreen");
-    return variables;
+    all.push_back("HOME=" + home.path().string());
+    all.push_back("XDG_DATA_HOME=" + folder("data"));
+    all.push_back("XDG_CONFIG_HOME=" + folder("config"));
+    all.push_back("XDG_STATE_HOME=" + folder("state"));
+    all.push_back("XDG_RUNTIME_DIR=" + folder("runtime"));
+    all.push_back("TESSALINE_DIAGNOSTICS_DIR=" + folder("diagnostics"));
+    all.push_back(display ? "DISPLAY=" + *display : "QT_QPA_PLATFORM=offscreen");
+    all.insert(all.end(), variables.begin(), variables.end());
+    return all;
 }
 
 std::filesystem::path IsolatedUser::settingsFile() const {
@@ -58,11 +58,11 @@ std::string IsolatedUser::errors() const {
     return TemporaryFolder::read(home.path() / "errors.txt");
 }
 
-pid_t IsolatedUser::launch(std::initializer_list<int> ignored,
-                           std::vector<std::string> runner) const {
-    std::vector<std::string> variables = environment();
+ChildProcess IsolatedUser::launch(std::initializer_list<int> ignored,
+                                  std::vector<std::string> runner) const {
+    std::vector<std::string> settings = environment();
     std::vector<char*> env;
-    for (std::string& variable : variables) {
+    for (std::string& variable : settings) {
         env.push_back(variable.data());
     }
     env.push_back(nullptr);
@@ -73,13 +73,15 @@ pid_t IsolatedUser::launch(std::initializer_list<int> ignored,
     }
     argv.push_back(nullptr);
     const std::string errorsPath = home.path() / "errors.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    ChildProcess copy(::fork());
+    if (copy.pid() == 0) {
         // Only async-signal-safe calls between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) {
             struct sigaction action {};
             action.sa_handler = SIG_DFL;
             for (const int ignoredSignal : ignored) {
@@ -97,8 +99,8 @@ pid_t IsolatedUser::launch(std::initializer_list<int> ignored,
         ::execve(argv[0], argv.data(), env.data());
         ::_exit(127);
     }
-    EXPECT_GT(pid, 0);
-    return pid;
+    EXPECT_TRUE(copy);
+    return copy;
 }
 
 int count(const std::string& text, const std::string& word) {
@@ -130,11 +132,6 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
     return true;
 }
 
-void stop(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 bool inSignalMask(pid_t pid, const std::string& mask, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
@@ -151,14 +148,11 @@ void sendTaken(pid_t pid, int signal) {
             std::chrono::milliseconds(1));
 }
 
-std::optional<int> endOf(pid_t pid) {
-    int status = -1;
-    if (waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                std::chrono::seconds(60))) {
-        return status;
-    }
-    stop(pid);
-    return std::nullopt;
+std::optional<int> endOf(ChildProcess& process, std::chrono::seconds limit) {
+    std::optional<int> status;
+    waitFor([&] { return (status = process.ended()).has_value(); }, limit);
+    process.stop();
+    return status;
 }
 
 std::string describeEnd(int status) {
@@ -176,20 +170,19 @@ std::optional<CopyBehindSettingsLock> startBehindSettingsLock(const IsolatedUser
     const auto settings = user.settingsFile();
     std::filesystem::create_directories(settings.parent_path());
     const std::string lock = settings.string() + ".lock";
-    const pid_t holder = startHoldingChild([&] {
+    CopyBehindSettingsLock run;
+    run.holder = startHoldingChild([&] {
         const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         return file >= 0 && ::flock(file, LOCK_EX) == 0;
     });
-    if (holder <= 0) {
+    if (!run.holder) {
         return std::nullopt;
     }
-    const pid_t copy = user.launch({}, std::move(runner));
+    run.copy = user.launch({}, std::move(runner));
     if (!wentOnAsProduct(user)) {
-        stop(copy);
-        stop(holder);
         return std::nullopt;
     }
-    return CopyBehindSettingsLock{holder, copy};
+    return run;
 }
 
 bool holdsFirstRunSettings(const IsolatedUser& user) {

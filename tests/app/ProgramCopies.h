@@ -1,6 +1,7 @@
 #pragma once
 
 // Real copies of the program started by the tests, each user with folders of its own.
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <sys/types.h>
@@ -21,6 +22,8 @@ namespace ProgramCopies {
 struct IsolatedUser {
     TemporaryFolder home;
     std::optional<std::string> display;
+    // More NAME=value settings of its copies.
+    std::vector<std::string> variables;
 
     std::vector<std::string> environment() const;
     std::filesystem::path settingsFile() const;
@@ -30,12 +33,13 @@ struct IsolatedUser {
     // What every copy wrote to standard error.
     std::string errors() const;
 
-    // Starts a copy with the signals that end a session, and SIGXFSZ, at their default action,
-    // except those of `ignored`, which it starts with ignored (as `nohup` or a non-interactive
-    // shell's background job would), whatever this test process inherited. A `runner` (a program
-    // and its arguments) runs the copy in its place.
-    pid_t launch(std::initializer_list<int> ignored = {},
-                 std::vector<std::string> runner = {}) const;
+    // Starts a copy with the signals that end a session, SIGPIPE and SIGXFSZ at their default
+    // action, except those of `ignored`, which it starts with ignored (as `nohup` or a
+    // non-interactive shell's background job would), whatever this test process inherited. A
+    // `runner` (a program and its arguments) runs the copy in its place. The copy leads a process
+    // group of its own, so that the handle ends what a runner started too.
+    ChildProcess launch(std::initializer_list<int> ignored = {},
+                        std::vector<std::string> runner = {}) const;
 };
 
 int count(const std::string& text, const std::string& word);
@@ -47,8 +51,6 @@ std::string namesIn(const std::filesystem::path& folder);
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
              std::chrono::milliseconds pause = std::chrono::milliseconds(20));
 
-void stop(pid_t pid);
-
 // Whether the signal is in a mask of the process's /proc status: "SigCgt:" the signals it has
 // a handler for, "SigIgn:" those it ignores, "ShdPnd:" those sent to it and not yet taken;
 // false once it is gone.
@@ -58,9 +60,10 @@ bool inSignalMask(pid_t pid, const std::string& mask, int signal);
 // once are one, and the next one sent must arrive as a signal of its own.
 void sendTaken(pid_t pid, int signal);
 
-// The status of the process once it ended, within a generous minute; none when it still runs
-// (it is stopped then).
-std::optional<int> endOf(pid_t pid);
+// The status of the process once it ended, within `limit`; none when it still runs (it is
+// stopped then).
+std::optional<int> endOf(ChildProcess& process,
+                         std::chrono::seconds limit = std::chrono::seconds(60));
 
 // How a process ended, for messages.
 std::string describeEnd(int status);
@@ -72,8 +75,8 @@ bool wentOnAsProduct(const IsolatedUser& user);
 // waits for the lock) and gone on as the product; none, with nothing left running, when either
 // did not start.
 struct CopyBehindSettingsLock {
-    pid_t holder = -1;
-    pid_t copy = -1;
+    ChildProcess holder;
+    ChildProcess copy;
 };
 std::optional<CopyBehindSettingsLock> startBehindSettingsLock(const IsolatedUser& user,
                                                               std::vector<std::string> runner);

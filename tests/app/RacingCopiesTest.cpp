@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,31 +29,25 @@ using namespace ProgramCopies;
 // nineteen; every copy still running is stopped at the end.
 void expectOneOfTwentyLeft(const IsolatedUser& user) {
     constexpr int copies = 20;
-    std::vector<pid_t> pids;
+    std::vector<ChildProcess> running;
     for (int i = 0; i < copies; ++i) {
-        pids.push_back(user.launch());
+        running.push_back(user.launch());
     }
-    std::map<pid_t, int> exits;
+    std::vector<int> exits;
     EXPECT_TRUE(waitFor(
         [&] {
-            for (const pid_t pid : pids) {
-                int status = 0;
-                if (!exits.contains(pid) && ::waitpid(pid, &status, WNOHANG) == pid) {
-                    exits[pid] = status;
+            for (ChildProcess& copy : running) {
+                if (const auto status = copy.ended()) {
+                    exits.push_back(*status);
                 }
             }
+            std::erase_if(running, [](const ChildProcess& copy) { return !copy; });
             return exits.size() >= copies - 1;
         },
         std::chrono::seconds(60)))
         << exits.size() << " copies ended";
-    for (const auto& [pid, status] : exits) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pid << " ended " << status;
-    }
-    std::vector<pid_t> running;
-    for (const pid_t pid : pids) {
-        if (!exits.contains(pid)) {
-            running.push_back(pid);
-        }
+    for (const int status : exits) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeEnd(status);
     }
     EXPECT_EQ(running.size(), 1u);
     if (running.size() == 1) {
@@ -68,9 +61,6 @@ void expectOneOfTwentyLeft(const IsolatedUser& user) {
         const std::string lines = user.launchLines();
         EXPECT_EQ(count(lines, "event=duplicate-instance-exit"), copies - 1);
         EXPECT_EQ(count(lines, "event=product"), 1);
-    }
-    for (const pid_t pid : running) {
-        stop(pid);
     }
 }
 
@@ -99,17 +89,22 @@ TEST(RacingCopiesTest, TwentyCopiesAtOnceLeaveExactlyOneThatHearsEveryOther) {
 
 TEST(RacingCopiesTest, TheLockOfAKilledCopyDoesNotBlockTheNext) {
     IsolatedUser user;
-    const pid_t first = user.launch();
+    ChildProcess first = user.launch();
     ASSERT_TRUE(waitFor([&] { return count(user.launchLines(), "event=product") == 1; },
                         std::chrono::seconds(20)));
-    stop(first);
-    const pid_t second = user.launch();
+    const std::string killedSocket = "notify-" + std::to_string(first.pid()) + ".sock";
+    first.stop();
+    ChildProcess second = user.launch();
     ASSERT_TRUE(waitFor([&] { return count(user.launchLines(), "event=product") == 2; },
                         std::chrono::seconds(20)))
         << user.launchLines();
     EXPECT_EQ(count(user.launchLines(), "duplicate"), 0);
-    EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0) << "the second copy should still run";
-    stop(second);
+    EXPECT_FALSE(second.ended()) << "the second copy should still run";
+    // The killed copy's notification socket does not outlive the next start.
+    EXPECT_TRUE(
+        waitFor([&] { return count(namesIn(user.runningCopiesFolder()), killedSocket) == 0; },
+                std::chrono::seconds(20)))
+        << namesIn(user.runningCopiesFolder());
 }
 
 // A process of another user holding this user's lock file (one started from root with this
@@ -122,22 +117,16 @@ TEST(RacingCopiesTest, ALockFileHeldByAnotherUserFailsTheStart) {
     IsolatedUser user;
     const auto lock = user.home.path() / "data" / "Tessaline" / "Tessaline.lock";
     std::filesystem::create_directories(lock.parent_path());
-    const pid_t holder = startHoldingChild([&] {
+    const ChildProcess holder = startHoldingChild([&] {
         const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         return file >= 0 && ::flock(file, LOCK_EX) == 0 && ::setuid(65534) == 0;
     });
-    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(holder);
 
-    const pid_t copy = user.launch();
-    int status = -1;
-    const bool ended = waitFor([&] { return ::waitpid(copy, &status, WNOHANG) == copy; },
-                               std::chrono::seconds(60));
-    if (!ended) {
-        stop(copy);
-    }
-    stop(holder);
-    ASSERT_TRUE(ended);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    ChildProcess copy = user.launch();
+    const auto status = endOf(copy);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeEnd(*status);
     EXPECT_EQ(count(user.launchLines(), "event=lock-held-by-another-user-exit"), 1)
         << user.launchLines();
     EXPECT_EQ(count(user.launchLines(), "event=product"), 0);
@@ -145,7 +134,8 @@ TEST(RacingCopiesTest, ALockFileHeldByAnotherUserFailsTheStart) {
 
 // A signal that ends the session (logout, `kill`, Ctrl-C, a closed terminal) ends the program as
 // its Quit does: settings written while another process held their lock (the first start's
-// keys) are saved once that lock frees, within the end's wait, and the program exits normally.
+// keys) are saved once that lock frees, within the end's wait (however late in it), and the
+// program exits normally.
 // So does one request that arrives as two signals of a kind within milliseconds (`timeout`
 // passes SIGTERM on to its command and then to its group), a SIGHUP that comes again however
 // late (a closing terminal's shell passes it on to its job and the kernel sends another once the
@@ -158,28 +148,33 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
         std::vector<int> signals;
         milliseconds pause;
         std::vector<std::string> runner;
+        milliseconds lockFreedAfter;
     } rows[] = {
-        {"SIGTERM", {SIGTERM}, {}, {}},
-        {"SIGINT", {SIGINT}, {}, {}},
-        {"SIGHUP", {SIGHUP}, {}, {}},
-        {"SIGTERM twice within milliseconds", {SIGTERM, SIGTERM}, {}, {}},
-        {"SIGINT twice within milliseconds", {SIGINT, SIGINT}, {}, {}},
-        {"SIGHUP twice within milliseconds", {SIGHUP, SIGHUP}, {}, {}},
-        {"SIGHUP again 0.3 s later", {SIGHUP, SIGHUP}, milliseconds(300), {}},
-        {"SIGHUP again a second later", {SIGHUP, SIGHUP}, milliseconds(1000), {}},
-        {"SIGTERM, SIGHUP a second later", {SIGTERM, SIGHUP}, milliseconds(1000), {}},
-        {"SIGTERM to timeout", {SIGTERM}, {}, {"/usr/bin/timeout", "-s", "KILL", "300"}},
+        {"SIGTERM", {SIGTERM}, {}, {}, {}},
+        {"SIGINT", {SIGINT}, {}, {}, {}},
+        {"SIGHUP", {SIGHUP}, {}, {}, {}},
+        {"SIGTERM twice within milliseconds", {SIGTERM, SIGTERM}, {}, {}, {}},
+        {"SIGINT twice within milliseconds", {SIGINT, SIGINT}, {}, {}, {}},
+        {"SIGHUP twice within milliseconds", {SIGHUP, SIGHUP}, {}, {}, {}},
+        {"SIGHUP again 0.3 s later", {SIGHUP, SIGHUP}, milliseconds(300), {}, {}},
+        {"SIGHUP again a second later", {SIGHUP, SIGHUP}, milliseconds(1000), {}, {}},
+        {"SIGTERM, SIGHUP a second later", {SIGTERM, SIGHUP}, milliseconds(1000), {}, {}},
+        {"SIGTERM to timeout", {SIGTERM}, {}, {"/usr/bin/timeout", "-s", "KILL", "300"}, {}},
+        // Past both of the watchdog's 3 s turns counted from the request: the teardown's turn
+        // counts from the end's last step.
+        {"SIGTERM, the lock freed 7 s later", {SIGTERM}, {}, {}, milliseconds(7000)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         IsolatedUser user;
-        const auto run = startBehindSettingsLock(user, row.runner);
+        auto run = startBehindSettingsLock(user, row.runner);
         ASSERT_TRUE(run);
         for (std::size_t sent = 0; sent < row.signals.size(); ++sent) {
             std::this_thread::sleep_for(sent == 0 ? milliseconds(0) : row.pause);
-            sendTaken(run->copy, row.signals[sent]);
+            sendTaken(run->copy.pid(), row.signals[sent]);
         }
-        stop(run->holder);
+        std::this_thread::sleep_for(row.lockFreedAfter);
+        run->holder.stop();
         const auto status = endOf(run->copy);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
@@ -190,8 +185,9 @@ TEST(RacingCopiesTest, ASignalEndsTheProgramAsQuitDoesAndSavesWhatWaits) {
 
 // Under a file-size limit (`ulimit -f`, a service's limit) a write past it fails instead of
 // ending the program by SIGXFSZ: the scans go on with their diagnostic lines dropped at the
-// limit, the first start's settings change waits, as the file holding them is over the limit,
-// and SIGTERM ends the program as Quit does, naming the change that could not be saved.
+// limit, the first start's settings change waits, as the file holding them is over the limit
+// (a line says so for each change that comes to wait), and SIGTERM ends the program as Quit
+// does, naming the change that could not be saved.
 TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     constexpr std::size_t limit = 64 * 1024;
     IsolatedUser user;
@@ -201,16 +197,16 @@ TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     std::ofstream(user.settingsFile())
         << R"({"padding": ")" << std::string(2 * limit, 'p') << R"("})";
     std::ofstream(scans) << std::string(limit, 's');
-    const pid_t copy =
+    ChildProcess copy =
         user.launch({}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--"});
     ASSERT_TRUE(wentOnAsProduct(user)) << user.errors();
-    ASSERT_TRUE(waitFor([&] { return count(user.errors(), "can be written") == 1; },
+    ASSERT_TRUE(waitFor([&] { return count(user.errors(), "can be written: File too large") > 0; },
                         std::chrono::seconds(30)))
         << user.errors();
     EXPECT_TRUE(waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
                         std::chrono::seconds(30)))
         << user.errors();
-    sendTaken(copy, SIGTERM);
+    sendTaken(copy.pid(), SIGTERM);
     const auto status = endOf(copy);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
@@ -220,23 +216,25 @@ TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     EXPECT_EQ(count(user.errors(), "firstRun.defaultsApplied"), 1) << user.errors();
 }
 
-// Started with SIGHUP ignored (under `nohup`) or SIGINT ignored (a background job of a
-// non-interactive shell), the program keeps it ignored: after that signal it still answers a
-// later copy, and SIGTERM still ends it as Quit does.
+// Started with SIGHUP ignored (under `nohup`), SIGINT ignored (a background job of a
+// non-interactive shell), or SIGPIPE or SIGXFSZ ignored (as a service manager may start it, and
+// as the programs it starts then inherit them), the program keeps it ignored: after that signal
+// it still answers a later copy, and SIGTERM still ends it as Quit does.
 TEST(RacingCopiesTest, ASignalIgnoredAtStartStaysIgnored) {
-    for (const int signal : {SIGHUP, SIGINT}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGPIPE, SIGXFSZ}) {
         SCOPED_TRACE(::strsignal(signal));
         IsolatedUser user;
-        const pid_t copy = user.launch({signal});
+        ChildProcess copy = user.launch({signal});
         ASSERT_TRUE(wentOnAsProduct(user));
         // No handler for it: the kernel drops it, however long a quit would take to show.
-        EXPECT_TRUE(inSignalMask(copy, "SigIgn:", signal));
-        EXPECT_FALSE(inSignalMask(copy, "SigCgt:", signal));
-        EXPECT_TRUE(inSignalMask(copy, "SigCgt:", SIGTERM));
-        ::kill(copy, signal);
+        EXPECT_TRUE(inSignalMask(copy.pid(), "SigIgn:", signal));
+        EXPECT_FALSE(inSignalMask(copy.pid(), "SigCgt:", signal));
+        EXPECT_TRUE(inSignalMask(copy.pid(), "SigCgt:", SIGTERM));
+        ::kill(copy.pid(), signal);
         // The later copy's request reaches the main loop after a quit that the signal would
         // have asked for.
-        const auto later = endOf(user.launch());
+        ChildProcess laterCopy = user.launch();
+        const auto later = endOf(laterCopy);
         EXPECT_TRUE(later && WIFEXITED(*later) && WEXITSTATUS(*later) == 0);
         EXPECT_TRUE(waitFor(
             [&] {
@@ -245,11 +243,11 @@ TEST(RacingCopiesTest, ASignalIgnoredAtStartStaysIgnored) {
             },
             std::chrono::seconds(20)))
             << user.launchLines();
-        if (::waitpid(copy, nullptr, WNOHANG) != 0) {
+        if (copy.ended()) {
             ADD_FAILURE() << "the first copy ended";
             continue;
         }
-        ::kill(copy, SIGTERM);
+        ::kill(copy.pid(), SIGTERM);
         const auto status = endOf(copy);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
@@ -274,19 +272,20 @@ TEST(RacingCopiesTest, ASecondSignalEndsTheProgramAtOnce) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         IsolatedUser user;
-        const auto run = startBehindSettingsLock(user, {});
+        auto run = startBehindSettingsLock(user, {});
         ASSERT_TRUE(run);
-        sendTaken(run->copy, row.signal);
+        sendTaken(run->copy.pid(), row.signal);
         std::this_thread::sleep_for(row.pause);
-        ::kill(run->copy, row.signal);
+        ::kill(run->copy.pid(), row.signal);
         const auto status = endOf(run->copy);
-        stop(run->holder);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal)
             << describeEnd(*status);
         const std::string said = std::string("ended at once by a repeated ") +
                                  (row.signal == SIGTERM ? "SIGTERM" : "SIGINT");
         EXPECT_EQ(count(user.errors(), said), 1) << user.errors();
+        // Nor does it leave the copy's record or notification socket.
+        EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
     }
 }
 

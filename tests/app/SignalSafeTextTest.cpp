@@ -62,7 +62,9 @@ TEST(SignalSafeText, ReadsTheLastTextPublishedCutToItsCapacity) {
 }
 
 // A reader on another thread never gets a mix of two texts, however their publishes interleave
-// with its reads: each copy it gets is one text whole.
+// with its reads: each copy it gets is one text whole. A reader that shares a busy processor
+// with the publisher may find a publish half done for a whole turn, and get none: it then gives
+// its turn away, so that the publish goes on, and reads on until a copy came.
 TEST(SignalSafeText, AReaderGetsOnlyWholeTexts) {
     SignalSafeText text;
     const std::string shortText = "a, b";
@@ -76,11 +78,13 @@ TEST(SignalSafeText, AReaderGetsOnlyWholeTexts) {
     });
     int whole = 0;
     int mixed = 0;
-    for (int read = 0; read < 20000; ++read) {
+    for (int read = 0; read < 20000 || (whole == 0 && read < 2'000'000); ++read) {
         const std::string copy = readBack(text);
         if (copy == shortText || copy == longText) {
             ++whole;
-        } else if (copy != "(none)") {
+        } else if (copy == "(none)") {
+            std::this_thread::yield();
+        } else {
             ++mixed;
         }
     }

@@ -195,24 +195,23 @@ TEST(SingleInstanceFileLockTest, ALockHeldByAnotherUserNamesTheHolder) {
             std::filesystem::create_directories(path); // a folder where the lock file belongs
         }
         SingleInstanceFileLock holder(path, kernel);
-        const pid_t child = startHoldingChild([&] {
+        const ChildProcess child = startHoldingChild([&] {
             const auto acquired = [&] {
                 return holder.acquire(7) == SingleInstanceFileLock::AcquireResult::acquired;
             };
             return row.byName ? ::setuid(65534) == 0 && acquired()
                               : acquired() && ::setuid(65534) == 0;
         });
-        ASSERT_GT(child, 0) << row.name;
+        ASSERT_TRUE(child) << row.name;
 
         platform::RecordingLogSink log;
         platform::sim::VirtualClock clock;
         SingleInstanceFileLock second(path, kernel, platform::Logger(log, clock, "test", "lock"));
         const auto result = second.acquire(2);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
         EXPECT_EQ(result, SingleInstanceFileLock::AcquireResult::heldByAnotherUser) << row.name;
-        const std::string holderName = row.byName ? "name is held by a process"
-                                                  : "is held by process " + std::to_string(child);
+        const std::string holderName = row.byName
+                                           ? "name is held by a process"
+                                           : "is held by process " + std::to_string(child.pid());
         EXPECT_TRUE(log.contains(holderName + " of user 65534")) << row.name;
     }
 }

@@ -397,11 +397,11 @@ TEST_F(FileUserDefaultsTest, ChangesThatWaitAreAppliedToWhatTheFileHoldsThen) {
     std::filesystem::create_directories(file.parent_path());
     writeFile(file, R"({"list": "start"})");
     const std::filesystem::path lock = file.string() + ".lock";
-    const pid_t holder = startHoldingChild([&] {
+    ChildProcess holder = startHoldingChild([&] {
         const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         return held >= 0 && ::flock(held, LOCK_EX) == 0;
     });
-    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(holder);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const auto appender = [&](std::string name) {
@@ -424,7 +424,7 @@ TEST_F(FileUserDefaultsTest, ChangesThatWaitAreAppliedToWhatTheFileHoldsThen) {
                    mentions(lines[1], "are saved");
         };
     };
-    const auto children = startChildProcesses({appender("one"), appender("two")});
+    auto children = startChildProcesses({appender("one"), appender("two")});
     // Both changes wait (a pipe read may take them one at a time).
     for (int arrived = 0; arrived < 2;) {
         char bytes[2];
@@ -432,8 +432,7 @@ TEST_F(FileUserDefaultsTest, ChangesThatWaitAreAppliedToWhatTheFileHoldsThen) {
         ASSERT_GT(count, 0);
         arrived += static_cast<int>(count);
     }
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holder.stop();
     EXPECT_TRUE(waitForChildProcesses(children));
     ::close(ready[0]);
     ::close(ready[1]);

@@ -295,7 +295,7 @@ TEST_F(DiagnosticsAppenderTest, ProcessesAppendingAtOnceKeepEveryLine) {
         }
         return gateOpened;
     });
-    const auto children = startChildProcesses(bodies);
+    auto children = startChildProcesses(bodies);
     ::close(gate[1]);
     ::close(gate[0]);
     EXPECT_TRUE(waitForChildProcesses(children));

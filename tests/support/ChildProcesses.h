@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -8,31 +9,80 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Starts each body in a child process of its own, all at the same time; answers their pids
-// (-1 for one that could not be made). Children leave with _exit, so nothing of the test runs
-// twice.
-inline std::vector<pid_t> startChildProcesses(const std::vector<std::function<bool()>>& bodies) {
-    std::vector<pid_t> children;
+// A process that the test started, owned by this handle: killed and reaped when the handle goes,
+// on every path out of the test, failures included. A child that leads a process group of its
+// own is killed with its group, so what it started goes too (`timeout` runs its command in one).
+// Children that stay until they are killed also ask for SIGKILL when the test process dies
+// (PR_SET_PDEATHSIG), as a crash of the test runs no destructor.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        if (this != &other) {
+            stop();
+            pid_ = std::exchange(other.pid_, -1);
+        }
+        return *this;
+    }
+    ~ChildProcess() { stop(); }
+
+    // -1 once it was reaped, or when it could not be made.
+    pid_t pid() const { return pid_; }
+    explicit operator bool() const { return pid_ > 0; }
+
+    void stop() {
+        if (pid_ > 0) {
+            // The child's own pid can name no group but one it leads: it is not reaped yet.
+            ::kill(-pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    // Reaps it once it has ended and answers how it ended; none while it runs (or waiting for
+    // that with `blocking`).
+    std::optional<int> ended(bool blocking = false) {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, blocking ? 0 : WNOHANG) != pid_) {
+            return std::nullopt;
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Starts each body in a child process of its own, all at the same time. Children leave with
+// _exit, so nothing of the test runs twice.
+inline std::vector<ChildProcess>
+startChildProcesses(const std::vector<std::function<bool()>>& bodies) {
+    std::vector<ChildProcess> children;
     for (const auto& body : bodies) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::_exit(body() ? 0 : 1);
         }
-        children.push_back(child);
+        children.emplace_back(child);
     }
     return children;
 }
 
 // Waits for every child and answers whether each ran its body to a true answer.
-inline bool waitForChildProcesses(const std::vector<pid_t>& children) {
+inline bool waitForChildProcesses(std::vector<ChildProcess>& children) {
     bool succeeded = true;
-    for (const pid_t child : children) {
-        int status = 0;
-        succeeded = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-                    WEXITSTATUS(status) == 0 && succeeded;
+    for (ChildProcess& child : children) {
+        const auto status = child.ended(true);
+        succeeded = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 && succeeded;
     }
     return succeeded;
 }
@@ -40,19 +90,21 @@ inline bool waitForChildProcesses(const std::vector<pid_t>& children) {
 // Runs each body in a child process of its own, all at the same time, and answers whether every
 // child ran its body to a true answer.
 inline bool runInChildProcesses(const std::vector<std::function<bool()>>& bodies) {
-    return waitForChildProcesses(startChildProcesses(bodies));
+    auto children = startChildProcesses(bodies);
+    return waitForChildProcesses(children);
 }
 
 // Starts a child that runs `take` and, when it answers true, stays until it is killed: a holder
-// of a lock or a name that the test then finds held. Answers the child's pid once `take` is
-// done, -1 when the child could not be made or `take` failed (that child is gone then).
-inline pid_t startHoldingChild(const std::function<bool()>& take) {
+// of a lock or a name that the test then finds held. Answers the child once `take` is done,
+// none when the child could not be made or `take` failed (that child is gone then).
+inline ChildProcess startHoldingChild(const std::function<bool()>& take) {
     int ready[2];
     if (::pipe(ready) != 0) {
-        return -1;
+        return {};
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ChildProcess child(::fork());
+    if (child.pid() == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(ready[0]);
         if (!take() || ::write(ready[1], "x", 1) != 1) {
             ::_exit(1);
@@ -62,12 +114,9 @@ inline pid_t startHoldingChild(const std::function<bool()>& take) {
     }
     ::close(ready[1]);
     char byte = 0;
-    const bool held = child > 0 && ::read(ready[0], &byte, 1) == 1;
+    const bool held = child && ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    if (child > 0 && !held) {
-        ::waitpid(child, nullptr, 0);
-    }
-    return held ? child : -1;
+    return held ? std::move(child) : ChildProcess();
 }
 
 // Runs `body` in a child process and answers the text it answered, passed back through a pipe
