@@ -1,5 +1,6 @@
 // Real copies of the program whose standard error takes nothing, or whose limits are low.
 #include "tests/app/ProgramCopies.h"
+#include "tests/support/FullPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,7 @@ public:
         readEnd_ = ends[0];
         writeEnd = ::fcntl(ends[1], F_DUPFD, 100);
         ::close(ends[1]);
-        // Filled through a description of its own, so that the writers' stays blocking.
-        const int filler =
-            ::open(("/proc/self/fd/" + std::to_string(writeEnd)).c_str(), O_WRONLY | O_NONBLOCK);
-        const std::string block(4096, 'x');
-        while (::write(filler, block.data(), block.size()) > 0) {
-        }
-        while (::write(filler, "x", 1) > 0) {
-        }
-        ::close(filler);
+        fillPipe(writeEnd);
     }
     ~FullPipe() {
         ::close(writeEnd);
@@ -103,14 +96,7 @@ TEST(ConstrainedCopiesTest, ALowSoftLimitOfOpenFilesIsRaised) {
         }
     }
     EXPECT_EQ(soft, std::min(hard, 1024L));
-    ASSERT_TRUE(waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
-                        std::chrono::seconds(30)))
-        << user.errors();
-    sendTaken(copy.pid(), SIGTERM);
-    const auto status = endOf(copy);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
-    EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
+    EXPECT_TRUE(endsAsQuitDoes(copy, user));
     EXPECT_TRUE(holdsFirstRunSettings(user)) << TemporaryFolder::read(user.settingsFile());
 }
 

@@ -160,6 +160,24 @@ std::string describeEnd(int status) {
                              : "ended by signal " + std::to_string(WTERMSIG(status));
 }
 
+testing::AssertionResult endsAsQuitDoes(ChildProcess& copy, const IsolatedUser& user) {
+    if (!waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
+                 std::chrono::seconds(30))) {
+        return testing::AssertionFailure() << "never listed: " << user.errors();
+    }
+    sendTaken(copy.pid(), SIGTERM);
+    const auto status = endOf(copy);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        return testing::AssertionFailure()
+               << (status ? describeEnd(*status) : "still running") << "\n"
+               << user.errors();
+    }
+    if (const std::string left = namesIn(user.runningCopiesFolder()); !left.empty()) {
+        return testing::AssertionFailure() << "left behind: " << left;
+    }
+    return testing::AssertionSuccess();
+}
+
 bool wentOnAsProduct(const IsolatedUser& user) {
     return waitFor([&] { return count(user.launchLines(), "event=product") == 1; },
                    std::chrono::seconds(60));

@@ -4,6 +4,8 @@
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -67,6 +69,10 @@ std::optional<int> endOf(ChildProcess& process,
 
 // How a process ended, for messages.
 std::string describeEnd(int status);
+
+// Waits until the copy is listed among the running copies, then ends it with SIGTERM: whether
+// it ended as Quit does, with status 0 and nothing of it left there; a failure says why.
+testing::AssertionResult endsAsQuitDoes(ChildProcess& copy, const IsolatedUser& user);
 
 // Whether the user's first copy went on as the product, within a generous minute.
 bool wentOnAsProduct(const IsolatedUser& user);

@@ -203,14 +203,7 @@ TEST(RacingCopiesTest, AFileSizeLimitFailsWritesInsteadOfEndingTheProgram) {
     ASSERT_TRUE(waitFor([&] { return count(user.errors(), "can be written: File too large") > 0; },
                         std::chrono::seconds(30)))
         << user.errors();
-    EXPECT_TRUE(waitFor([&] { return count(namesIn(user.runningCopiesFolder()), "copy-") == 1; },
-                        std::chrono::seconds(30)))
-        << user.errors();
-    sendTaken(copy.pid(), SIGTERM);
-    const auto status = endOf(copy);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeEnd(*status);
-    EXPECT_EQ(namesIn(user.runningCopiesFolder()), "");
+    EXPECT_TRUE(endsAsQuitDoes(copy, user));
     EXPECT_EQ(std::filesystem::file_size(scans), limit);
     EXPECT_EQ(count(user.errors(), "settings not saved: "), 1) << user.errors();
     EXPECT_EQ(count(user.errors(), "firstRun.defaultsApplied"), 1) << user.errors();

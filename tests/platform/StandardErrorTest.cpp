@@ -1,5 +1,6 @@
 // What the program says on standard error, when standard error takes no more.
 #include "platform/StandardError.h"
+#include "tests/support/FullPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,6 @@ public:
 private:
     int saved_;
 };
-
-// Fills a pipe through a description of its own, so that the writer's stays blocking.
-void fill(int writeEnd) {
-    const int filler =
-        ::open(("/proc/self/fd/" + std::to_string(writeEnd)).c_str(), O_WRONLY | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    while (::write(filler, "x", 1) > 0) {
-    }
-    ::close(filler);
-}
 
 std::string drain(int readEnd) {
     ::fcntl(readEnd, F_SETFL, O_NONBLOCK);
@@ -70,7 +59,7 @@ TEST(StandardError, ALineThatFindsNoRoomIsDroppedAndOneThatFindsRoomGoesOutWhole
          [] {
              std::array<int, 2> ends{};
              EXPECT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
-             return Output{ends[1], ends[0], [end = ends[1]] { fill(end); },
+             return Output{ends[1], ends[0], [end = ends[1]] { fillPipe(end); },
                            [end = ends[0]] { drain(end); }};
          }},
         {"a terminal stopped by Ctrl-S",
