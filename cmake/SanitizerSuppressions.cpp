@@ -8,11 +8,18 @@
 // what those libraries themselves do through its interceptors (allocation, copying, locking) and
 // nothing else: every access of our code is still checked, whichever thread it runs on and
 // whatever called it, a Qt timer, event or signal included, and a race in it fails the tests.
+// libxcb is the exception: a signal that reaches a thread inside an ignored library waits until
+// the thread comes out, and a frozen X server keeps the main thread inside libxcb's poll for
+// good, so the end a signal asks for would never begin. Its calls stay seen; what they report is
+// let go: locks released by another thread than the one that took them (Xlib's display locks),
+// and the descriptors it receives from the server, which the sanitizer takes for memory that a
+// later open() of another thread writes again.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6XcbQpa.so.6\n"
-           "called_from_lib:libxcb.so.1\n"
+           "mutex:libxcb.so.1\n"
+           "race:libxcb.so.1\n"
            "called_from_lib:libX11.so.6\n"
            "called_from_lib:libXrender.so.1\n"
            "called_from_lib:libXfixes.so.3\n"
