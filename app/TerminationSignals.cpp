@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -43,7 +42,6 @@ int signalPipe[2] = {-1, -1};
 // among the running copies and its notification socket. Filled before a handler reads them.
 std::array<std::array<char, PATH_MAX>, 4> leftFiles{};
 std::atomic<std::size_t> leftFileCount{0};
-std::mutex addingLeftFile;
 
 // The keys of the settings changes that still wait to be written, as the store last told them.
 SignalSafeText waitingKeys;
@@ -139,7 +137,6 @@ bool endRequested() {
 }
 
 void removeAtAnEndAtOnce(const std::filesystem::path& file) {
-    const std::lock_guard adding(addingLeftFile);
     const std::string& name = file.native();
     const std::size_t count = leftFileCount.load();
     if (count == leftFiles.size() || name.size() >= PATH_MAX) {

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,12 +271,7 @@ TEST_F(LostDisplayTest, AStartThatGoesOnDuringTheWatchdogsEndListsNothing) {
     ASSERT_TRUE(server);
     IsolatedUser user;
     user.display = server->display();
-    std::filesystem::create_directories(user.settingsFile().parent_path());
-    const std::string lock = user.settingsFile().string() + ".lock";
-    const ChildProcess holder = startHoldingChild([&] {
-        const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        return file >= 0 && ::flock(file, LOCK_EX) == 0;
-    });
+    const ChildProcess holder = holdSettingsLock(user);
     ASSERT_TRUE(holder);
     ChildProcess copy = user.launch();
     std::this_thread::sleep_for(milliseconds(700));

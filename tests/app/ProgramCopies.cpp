@@ -183,16 +183,20 @@ bool wentOnAsProduct(const IsolatedUser& user) {
                    std::chrono::seconds(60));
 }
 
-std::optional<CopyBehindSettingsLock> startBehindSettingsLock(const IsolatedUser& user,
-                                                              std::vector<std::string> runner) {
+ChildProcess holdSettingsLock(const IsolatedUser& user) {
     const auto settings = user.settingsFile();
     std::filesystem::create_directories(settings.parent_path());
     const std::string lock = settings.string() + ".lock";
-    CopyBehindSettingsLock run;
-    run.holder = startHoldingChild([&] {
+    return startHoldingChild([&] {
         const int file = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         return file >= 0 && ::flock(file, LOCK_EX) == 0;
     });
+}
+
+std::optional<CopyBehindSettingsLock> startBehindSettingsLock(const IsolatedUser& user,
+                                                              std::vector<std::string> runner) {
+    CopyBehindSettingsLock run;
+    run.holder = holdSettingsLock(user);
     if (!run.holder) {
         return std::nullopt;
     }

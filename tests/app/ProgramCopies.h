@@ -77,6 +77,9 @@ testing::AssertionResult endsAsQuitDoes(ChildProcess& copy, const IsolatedUser& 
 // Whether the user's first copy went on as the product, within a generous minute.
 bool wentOnAsProduct(const IsolatedUser& user);
 
+// A child that holds the user's settings lock until it is stopped; none when it could not.
+ChildProcess holdSettingsLock(const IsolatedUser& user);
+
 // The user's copy, started while a child holds its settings lock (so that what the copy saves
 // waits for the lock) and gone on as the product; none, with nothing left running, when either
 // did not start.
